@@ -1,0 +1,58 @@
+#include "cp437.h"
+
+size_t Cp437ToUtf8(uint8_t c, char* out) {
+  uint32_t u = c < 0x80 ? c : Cp437UpperHalf[c - 0x80];
+  if (u < 0x80) {
+    out[0] = static_cast<char>(u);
+    return 1;
+  }
+  if (u < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (u >> 6));
+    out[1] = static_cast<char>(0x80 | (u & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (u >> 12));
+  out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (u & 0x3F));
+  return 3;
+}
+
+int Cp437FromUnicode(uint32_t codePoint) {
+  if (codePoint < 0x80) return static_cast<int>(codePoint);
+  for (int i = 0; i < 128; ++i)
+    if (Cp437UpperHalf[i] == codePoint) return 0x80 + i;
+  return -1;
+}
+
+uint32_t NextUtf8(const char** p, const char* end) {
+  const auto* s = reinterpret_cast<const unsigned char*>(*p);
+  const auto* e = reinterpret_cast<const unsigned char*>(end);
+  unsigned char c = *s++;
+  uint32_t cp;
+  int more;
+  if (c < 0x80) {
+    *p = reinterpret_cast<const char*>(s);
+    return c;
+  } else if ((c & 0xE0) == 0xC0) {
+    cp = c & 0x1F;
+    more = 1;
+  } else if ((c & 0xF0) == 0xE0) {
+    cp = c & 0x0F;
+    more = 2;
+  } else if ((c & 0xF8) == 0xF0) {
+    cp = c & 0x07;
+    more = 3;
+  } else {
+    *p = reinterpret_cast<const char*>(s);
+    return 0xFFFD;
+  }
+  for (int i = 0; i < more; ++i) {
+    if (s == e || (*s & 0xC0) != 0x80) {
+      *p = reinterpret_cast<const char*>(s);
+      return 0xFFFD;
+    }
+    cp = cp << 6 | (*s++ & 0x3F);
+  }
+  *p = reinterpret_cast<const char*>(s);
+  return cp;
+}

@@ -1,0 +1,33 @@
+// The host frontend under the emulated machine: it owns the machine clock, brings keys
+// into the keyboard buffer, shows the screen, and lets time pass while the program
+// waits. One frontend is active per run (headless for scripts and tests, or a window).
+#pragma once
+#include <cstdint>
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Machine time in dot-clock ticks since power-on.
+  virtual uint64_t Now() = 0;
+  // Lets machine time pass until `ticks` (sleeping, or advancing emulated time).
+  virtual void WaitUntil(uint64_t ticks) = 0;
+  // Called on every keyboard read or check, before the buffer is looked at: the host
+  // may put keys into the buffer.
+  virtual void ServiceInput() = 0;
+  // A blocking keyboard read found the buffer empty: let time pass until a key may have
+  // arrived. Ends the program when no key can ever come.
+  virtual void WaitForInput() = 0;
+  // The program runs free (no pacing): a host with an emulated clock lets it follow the
+  // time the host spent.
+  virtual void FreeRun() {}
+  // The program rang the console bell.
+  virtual void Bell() {}
+  // The program is ending with this status, after its last output.
+  virtual void AtExit(int status) = 0;
+};
+
+// The active host; set by RunProgram before the program starts.
+extern Host* ActiveHost;
+
+uint64_t HostNow();
+void HostWaitUntil(uint64_t ticks);

@@ -1,0 +1,10 @@
+// Starts the emulated PC under the frontend that MORVA_VIDEO selects, runs a program's
+// entry on it and returns the program's exit status.
+//
+//   MORVA_VIDEO       headless, or sdl (the default when a display is there)
+//   MORVA_SCRIPT      the headless frontend's input script
+//   MORVA_FRAME_RATE  the machine's speed in frames a second for programs that poll
+//                     the keyboard once a frame (default 35; 0: as fast as the host)
+#pragma once
+
+int RunProgram(int argc, char** argv, const char* programName, void (*entry)());

@@ -1,0 +1,25 @@
+// Turns the emulated VGA state into host pixels, the way the monitor shows it: mode 13h
+// through the DAC, text mode as 720x400 with 9-dot cells. The headless screenshots and
+// the window frontend both draw through here, so they show the same pixels.
+#pragma once
+#include <cstdint>
+
+#include "vga.h"
+
+constexpr int kMaxScreenWidth = 720;
+constexpr int kMaxScreenHeight = 400;
+
+struct ScreenImage {
+  int width;
+  int height;
+  uint32_t pixels[kMaxScreenWidth * kMaxScreenHeight];  // 0xAARRGGBB, row by row
+};
+
+// An 8-bit colour channel from a 6-bit DAC component.
+constexpr uint8_t ExpandDacComponent(uint8_t v) {
+  return static_cast<uint8_t>(((v & 0x3F) << 2) | ((v & 0x3F) >> 4));
+}
+
+// Renders the visible screen at machine time `now` (which decides the blink and cursor
+// phases of text mode).
+void RenderScreen(const VgaState& vga, uint64_t now, ScreenImage* image);
