@@ -1,0 +1,98 @@
+#include "program_runner.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/morvatestXXXXXX";
+  if (mkdtemp(tmpl)) path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  if (!path_.empty() && !std::getenv("MORVA_KEEP_TEST_FILES")) std::system(("rm -rf '" + path_ + "'").c_str());
+}
+
+namespace {
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::string s = Slurp(path);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+RunResult RunHeadless(const std::string& binary, const std::vector<std::string>& args, const std::string& script,
+                      const std::string& workdir, const std::map<std::string, std::string>& env) {
+  RunResult result;
+  std::string scriptPath = workdir + "/.script";
+  {
+    std::ofstream s(scriptPath, std::ios::binary);
+    s << script;
+  }
+  std::string outPath = workdir + "/.stdout", errPath = workdir + "/.stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(workdir.c_str()) != 0) _exit(126);
+    std::FILE* in = std::freopen("/dev/null", "rb", stdin);
+    std::FILE* out = std::freopen(outPath.c_str(), "wb", stdout);
+    std::FILE* err = std::freopen(errPath.c_str(), "wb", stderr);
+    if (!in || !out || !err) _exit(126);
+    setenv("MORVA_VIDEO", "headless", 1);
+    setenv("MORVA_SCRIPT", scriptPath.c_str(), 1);
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = Slurp(outPath);
+  result.err = Slurp(errPath);
+  return result;
+}
+
+std::string StateDump::Row(int row, int col, int count) const {
+  std::string s;
+  for (int c = col; c < col + count && c <= 80; ++c) s += static_cast<char>(Char(c, row));
+  return s;
+}
+
+long StateDump::Number(const std::string& name) const {
+  auto it = fields.find(name);
+  if (it == fields.end()) return -1;
+  return std::strtol(it->second.c_str(), nullptr, name == "mode" ? 16 : 10);
+}
+
+StateDump ReadDump(const std::string& prefix) {
+  StateDump d;
+  d.vram = ReadBytes(prefix + ".vram");
+  d.text = ReadBytes(prefix + ".text");
+  d.dac = ReadBytes(prefix + ".dac");
+  std::istringstream txt(Slurp(prefix + ".txt"));
+  std::string line;
+  while (std::getline(txt, line)) {
+    size_t colon = line.find(": ");
+    if (colon != std::string::npos) d.fields[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  d.ok = d.vram.size() == 65536 && d.text.size() == 4000 && d.dac.size() == 768 && !d.fields.empty();
+  return d;
+}
