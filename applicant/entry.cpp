@@ -1,0 +1,83 @@
+#include "entry.h"
+
+#include <cstring>
+
+#include "app_record.h"
+#include "application_form.h"
+#include "bios_video.h"
+#include "crunched_screen.h"
+#include "dos_console.h"
+#include "dos_runtime.h"
+#include "field_editor.h"
+#include "font_text.h"
+#include "palette.h"
+#include "screens.h"
+#include "title_menu.h"
+#include "viewer.h"
+
+const FontVariant ProgramFont = kMenuFont;
+
+namespace {
+
+uint8_t LastKey;
+uint8_t ExtendedKey;
+
+void ClosingSequence() {
+  FadeOut();
+  BiosSetVideoMode(0x03);
+  SavePalette();
+  BlackPalette();
+  DrawCrunchedScreen(CreditsScreen.data, 0, CreditsScreen.length);
+  FadeIn();
+  GotoXY(1, 23);
+}
+
+}  // namespace
+
+uint8_t MoveSelection(uint8_t selection, uint8_t scanCode) {
+  if (scanCode == 0x4B) {
+    --selection;
+  } else if (scanCode == 0x4D) {
+    ++selection;
+  }
+  if (selection > 2) selection = 2;
+  return selection;
+}
+
+void ApplicantMain() {
+  ConsoleInit();
+  ClearAppRecord();
+  PascalString argument = FirstArgument();
+  if (argument == Pstr("/VIEW") || argument == Pstr("/view")) {
+    ViewFile();
+    return;
+  }
+
+  BiosSetVideoMode(0x13);
+  FetchFontPointer();
+  DrawTitleScreen();
+  for (;;) {
+    LastKey = ReadKey();
+    if (LastKey == 27) break;
+    if (LastKey == 13) {
+      RunApplicationForm(static_cast<AppKind>(MenuSelection));
+      BiosSetVideoMode(0x13);
+      RedrawTitleScreen();
+    } else if (LastKey == 0) {
+      ExtendedKey = ReadKey();
+      MenuSelection = MoveSelection(MenuSelection, ExtendedKey);
+      DrawSelector();
+    }
+  }
+  ClosingSequence();
+}
+
+void ResetApplicantState() {
+  LastKey = 0;
+  ExtendedKey = 0;
+  MenuSelection = 0;
+  EditAbort = EditPageUp = EditPageDown = 0;
+  std::memset(SavedPalette, 0, sizeof SavedPalette);
+  FontPointer = nullptr;
+  std::memset(&Application, 0, sizeof Application);
+}
