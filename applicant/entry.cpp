@@ -15,8 +15,6 @@
 #include "title_menu.h"
 #include "viewer.h"
 
-const FontVariant ProgramFont = kMenuFont;
-
 namespace {
 
 uint8_t LastKey;
@@ -33,16 +31,6 @@ void ClosingSequence() {
 }
 
 }  // namespace
-
-uint8_t MoveSelection(uint8_t selection, uint8_t scanCode) {
-  if (scanCode == 0x4B) {
-    --selection;
-  } else if (scanCode == 0x4D) {
-    ++selection;
-  }
-  if (selection > 2) selection = 2;
-  return selection;
-}
 
 void ApplicantMain() {
   ConsoleInit();

@@ -67,7 +67,10 @@ void HostFileName(const uint8_t* name, char* out, size_t size) {
 }
 
 int DosCreate(DosFile* file, const uint8_t* name, uint16_t recordSize) {
-  return OpenWith(file, name, recordSize, O_RDWR | O_CREAT | O_TRUNC);
+  int result = OpenWith(file, name, recordSize, O_RDWR | O_CREAT | O_TRUNC);
+  // A create never misses the file itself, only the directory it goes in (which may
+  // even be the current one, removed since).
+  return result == kDosFileNotFound ? kDosPathNotFound : result;
 }
 
 int DosOpen(DosFile* file, const uint8_t* name, uint16_t recordSize) {

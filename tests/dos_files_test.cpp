@@ -55,6 +55,16 @@ TEST_F(DosFiles, FailuresGiveDosErrorNumbers) {
   EXPECT_EQ(kDosAccessDenied, DosOpen(&f, Name(dir), 2000));
   EXPECT_EQ(kDosFileNotFound, DosOpen(&f, reinterpret_cast<const uint8_t*>(""), 2000));
 
+  // The current directory removed under the program: the create misses its directory.
+  char cwd[4096];
+  ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+  std::string gone = Path("gone");
+  ASSERT_EQ(0, mkdir(gone.c_str(), 0755));
+  ASSERT_EQ(0, chdir(gone.c_str()));
+  ASSERT_EQ(0, rmdir(gone.c_str()));
+  EXPECT_EQ(kDosPathNotFound, DosCreate(&f, reinterpret_cast<const uint8_t*>("AB-art.APP"), 2000));
+  ASSERT_EQ(0, chdir(cwd));
+
   std::string shortFile = Path("short.APP");
   std::FILE* s = std::fopen(shortFile.c_str(), "wb");
   std::string bytes(1999, 'x');
