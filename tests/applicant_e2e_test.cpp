@@ -53,7 +53,8 @@ key Right
 dump right
 key Up
 dump up
-key x
+text x
+dump x
 key Enter
 key Esc
 dump redrawn
@@ -90,10 +91,14 @@ key Esc
   EXPECT_EQ(30, right.Pixel(55, 180));
   EXPECT_EQ(80, right.Pixel(128, 180));
   // Only the selector's pixels changed.
-  for (int i = 0; i < 64000; ++i)
-    if (first.vram[i] != right.vram[i]) ASSERT_GE(i / 320, 180) << i;
+  for (int i = 0; i < 64000; ++i) {
+    if (first.vram[i] != right.vram[i]) {
+      ASSERT_GE(i / 320, 180) << i;
+    }
+  }
   StateDump up = ReadDump(dir / "up");
   EXPECT_EQ(right.vram, up.vram);
+  EXPECT_EQ(right.vram, ReadDump(dir / "x").vram);
 
   StateDump redrawn = ReadDump(dir / "redrawn");
   ASSERT_TRUE(redrawn.ok);
@@ -143,11 +148,11 @@ TEST_F(Applicant, EachKindFilledAndSaved) {
   for (const KindCase& c : cases) {
     TempDir d;
     std::vector<std::string> answers = SampleAnswers(c.tag);
-    std::string script = std::string(c.arrows) + "key Enter\ndump page1\n" + FillForm(answers);
+    std::vector<std::string> firstPage(answers.begin(), answers.begin() + 14);
+    std::vector<std::string> secondPage(answers.begin() + 14, answers.end());
     // Look at page 2 when its first field waits for a key.
-    size_t page2 = 0;
-    for (int i = 0; i < 14; ++i) page2 = script.find("key Enter\n", page2) + 10;
-    script.insert(page2, "dump page2\n");
+    std::string script = std::string(c.arrows) + "key Enter\ndump page1\n" + FillForm(firstPage) + "dump page2\n" +
+                         FillForm(secondPage);
     script += "dump menu\nkey Esc\n";
     RunResult r = RunHeadless(kApplicant, {}, script, d.path());
     ASSERT_EQ(0, r.status) << c.file << r.err;
@@ -200,7 +205,7 @@ TEST_F(Applicant, ShorterAnswersOverEarlierOnesInTheSameRun) {
 TEST_F(Applicant, AbandonedFormsLeaveTheirAnswersAndTagTails) {
   // An artist form abandoned on page 2 after the abbreviation and an answer, then a
   // musician form that only presses Enter.
-  std::string script = "key Enter\nkey Enter\ntext ZX\nkey PgDn\ntext oils\nkey Enter\nkey Esc\n";
+  std::string script = "key Enter\nkey Enter\ntext ZX\nkey Enter\nkey PgDn\ntext oils\nkey Enter\nkey Esc\n";
   script += "dump abandoned\nkey Right\nkey Right\nkey Enter\n" + FillForm(std::vector<std::string>(24, ""));
   script += "key Esc\n";
   RunResult r = Run(script);

@@ -146,7 +146,8 @@ TEST_F(Editor, FullFieldIgnoresPageKeysUntilBackspace) {
   Edit(1, 3);
   EXPECT_EQ(1, EditPageDown);
   EXPECT_EQ(std::string("ab\0", 3), FieldBytes(1, 3));
-  EXPECT_EQ(' ', Ch(20, 16));  // rubbed out, its dot gone
+  EXPECT_EQ(0, Ch(20, 16));  // rubbed out, then the PgDn's zero written there in white
+  EXPECT_EQ(0x0F, At(20, 16));
 }
 
 TEST_F(Editor, WidthOneSysopField) {
