@@ -118,3 +118,18 @@ TEST(BoardAdEndToEnd, TheFrameRateSetsTheMachinesPace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program that keeps running without keys ends 10 minutes of machine time after the
+// script's last line.
+TEST(BoardAdEndToEnd, RunningOnPastTheScriptEndsAfterTenMinutes) {
+  TempDir dir;
+  RunResult r = RunHeadless(kBoardAd, {}, "wait 1000\ndump start\nat-exit dump end\n", dir.path());
+  EXPECT_EQ(124, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("input script exhausted"));
+  long us = ReadDump(dir / "end").Number("time_us") - ReadDump(dir / "start").Number("time_us");
+  EXPECT_NEAR(600e6, static_cast<double>(us), 1e5);
+}
+
+}  // namespace
