@@ -8,12 +8,14 @@
 
 namespace {
 
-inline void PutCell(uint8_t* page, uint16_t* position, uint8_t character, uint8_t attribute) {
+// Positions are wider than the 16-bit destination: a long screen that runs off the page
+// must stay off it, not wrap round to the top.
+inline void PutCell(uint8_t* page, uint32_t* position, uint8_t character, uint8_t attribute) {
   if (*position <= kTextPageSize - 2) {
     page[*position] = character;
     page[*position + 1] = attribute;
   }
-  *position = static_cast<uint16_t>(*position + 2);
+  *position += 2;
 }
 
 }  // namespace
@@ -21,8 +23,8 @@ inline void PutCell(uint8_t* page, uint16_t* position, uint8_t character, uint8_
 void DrawCrunchedScreen(const uint8_t* source, uint16_t destination, uint16_t length) {
   uint8_t* page = TextBuffer();
   uint8_t attribute = 0;
-  uint16_t position = destination;
-  uint16_t lineStart = destination;
+  uint32_t position = destination;
+  uint32_t lineStart = destination;
   uint32_t i = 0;
   while (i < length) {
     uint8_t code = source[i];
@@ -31,7 +33,7 @@ void DrawCrunchedScreen(const uint8_t* source, uint16_t destination, uint16_t le
     } else if (code <= 23) {
       attribute = static_cast<uint8_t>((attribute & 0x8F) | ((code - 16) << 4));
     } else if (code == 24) {
-      lineStart = static_cast<uint16_t>(lineStart + 160);
+      lineStart += 160;
       position = lineStart;
     } else if (code == 25) {
       if (i + 1 >= length) return;  // the count lies past the end: the run is dropped

@@ -83,6 +83,19 @@ TEST_F(Crunched, CellsPastThePageAreDropped) {
   EXPECT_EQ(0, std::memcmp(before, Vga.text, 3990));
 }
 
+TEST_F(Crunched, OutputFarPastThePageNeverWrapsToTheTop) {
+  // 65,536 bytes on, a 16-bit position would be back at the top of the page.
+  std::vector<uint8_t> byRuns(24, 24);  // line start at row 26
+  for (int i = 0; i < 120; ++i) byRuns.insert(byRuns.end(), {25, 255});
+  byRuns.insert(byRuns.end(), {25, 47, 'Z'});  // the Z at byte 65,536 past the page start
+  std::vector<uint8_t> byNewLines(410, 24);    // line start 65,760: row 2, column 33 if wrapped
+  byNewLines.push_back('Z');
+  for (const std::vector<uint8_t>& bytes : {byRuns, byNewLines}) {
+    Draw(bytes, 160);
+    for (uint32_t i = 0; i < kTextPageSize; ++i) ASSERT_EQ(0xEE, Vga.text[i]) << i;
+  }
+}
+
 TEST_F(Crunched, ScrollWipeSlidesOneRowPerRetrace) {
   for (uint32_t i = 0; i < kTextPageSize; ++i) Vga.text[i] = static_cast<uint8_t>(i / 160 + 1);
   uint64_t start = host.now;
