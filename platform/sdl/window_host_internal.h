@@ -1,0 +1,7 @@
+// Pieces of the window frontend that tests reach directly.
+#pragma once
+#include <string>
+
+// Creates an empty file PROGRAM-NNNN.png in the current directory under the first
+// number not yet taken, and returns its name ("" when none is free).
+std::string ReserveScreenshotName(const std::string& programName);
