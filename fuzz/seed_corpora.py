@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets from the project's own screens and files.
+
+Usage: fuzz/seed_corpora.py BUILD_DIR   (a configured and built build directory; the
+run-length screens are read from its generated sources). Run it again only when the art
+changes; the corpora are kept in the repository as it leaves them.
+"""
+import pathlib
+import re
+import sys
+
+root = pathlib.Path(__file__).resolve().parent
+build = pathlib.Path(sys.argv[1])
+corpus = root / "corpus"
+
+
+def write(target, name, data):
+    d = corpus / target
+    d.mkdir(parents=True, exist_ok=True)
+    (d / name).write_bytes(bytes(data))
+
+
+def screen_bytes(name):
+    text = (build / "generated" / f"{name}.cpp").read_text()
+    body = text[text.index("{") + 1:text.index("};")]
+    return [int(x, 16) for x in re.findall(r"0x([0-9a-f]{2})", body)]
+
+
+# Decoder: first byte 0 draws at offset 0, 1 at offset 160.
+for name, dest in [("CreditsScreen", 0), ("CommonFormScreen", 1), ("ArtistHeaderScreen", 0),
+                   ("MusicianFormScreen", 1), ("AdEndScreen", 1)]:
+    write("crunched_decoder", name, [dest] + screen_bytes(name))
+# Runs cut off at the end, every code once, and a run that leaves the page.
+write("crunched_decoder", "cut_runs", [1, 14, ord("A"), 24, 26, 3])
+write("crunched_decoder", "all_codes", [0] + list(range(256)))
+write("crunched_decoder", "off_the_page", [1, 7] + [25, 255] * 40 + [24] * 30 + [ord("x")])
+
+# Converter: first byte picks the rows (0 header, 1 common form, 2 second page, 3 credits,
+# 4 end screen, 5 the whole page).
+art = root.parent / "assets" / "art"
+for file, rows in [("artist_header.ans", 0), ("common_form.ans", 1), ("coder_form.ans", 2),
+                   ("credits.ans", 3), ("ad_end.ans", 4)]:
+    write("ansi_convert", file, [rows] + list((art / file).read_bytes()))
+sauce = b"\x1b[1;33;44mHi\x1b[0m\r\n" + b"\x1a" + b"SAUCE00" + b"Title".ljust(35) + b"Me".ljust(20) + \
+    b"Morva".ljust(20) + b"19970101" + bytes(4) + bytes([1, 1]) + (100).to_bytes(2, "little") + \
+    (30).to_bytes(2, "little") + bytes(4) + bytes([0, 1]) + bytes(22)
+write("ansi_convert", "sauce_ice", [5] + list(sauce))
+
+# Viewer: whole .APP records and a short and a long file.
+def record(fields):
+    r = bytearray(2000)
+    for n, text in fields.items():
+        r[(n - 1) * 80:(n - 1) * 80 + len(text)] = text
+    return r
+
+answers = {n: f"answer {n}".encode() for n in range(1, 25)}
+answers[2] = b"KR"
+write("viewer", "KR-mus.APP", record({**answers, 25: b"muso"}))
+write("viewer", "KR-art.APP", record({**answers, 3: b"Li\0th", 25: b"artist"}))
+write("viewer", "KR-cod.APP", record({**answers, 25: b"codert"}))
+controls = {n: bytes(range(1, 81)) for n in range(1, 25)}
+write("viewer", "controls.APP", record({**controls, 25: b"Artist"}))
+write("viewer", "full_fields.APP", bytes([0xDB]) * 2000)
+write("viewer", "short.APP", record(answers)[:1999])
+write("viewer", "long.APP", record({**answers, 25: b"muso"}) + b"tail")
+
+# Console: operation programs (see console_fuzzer.cpp for how the bytes are read).
+write("console", "writes", bytes([1, 65, 1, 7, 1, 10, 1, 13, 1, 8, 0, 80, 25, 1, 66, 2, 5]) + b"hello")
+write("console", "line", bytes([6, 130]) + bytes(range(0, 256)) + bytes([6, 3, 0, 27, 1]))
+write("console", "edit", bytes([7]) + b"Smith".ljust(80, b"\0") + bytes([26, 40, 0, 0x49, 1, 65, 2, 0x51]))
+write("console", "break", bytes([8, 65, 5, 3, 14, 4, 1]))
+
+# Scripts: the commands of the headless frontend.
+write("key_script", "typical", b"# a form\nkey Enter\ntext KR-mus.APP\nkey Enter\nwait 250\nkey PgDn\n"
+      b"key Alt+Z\nkey 44\nkey F10\nkey Ctrl+Break\n")
+write("key_script", "keys", b"\n".join(b"key " + k for k in [b"Esc", b"Backspace", b"Tab", b"Space", b"Left",
+      b"Right", b"Up", b"Down", b"PgUp", b"Home", b"End", b"Ins", b"Del", b"F1", b"255", b"1"]) + b"\n")
+write("key_script", "text", "text Caf\u00e9 \u2591\u2592\u2593 \u00a3\r\nwait 0  # none\n".encode())
+write("key_script", "writes", b"shot a.png\ndump b\nat-exit dump c\nat-exit shot d.png\n")
+write("key_script", "bad", b"key Enter\nkey Nope\n")
