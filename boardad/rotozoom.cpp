@@ -1,8 +1,10 @@
-// The renderer on its own, as plain as it can be: it is the program's hot path and the
-// reference that any faster version has to match bit for bit.
+// The frame's set-up and the choice of pixel loop. The loops themselves are in
+// rotozoom_*.cpp: the program's hot path, 58,560 pixels a frame, in the fastest form the
+// CPU offers, every form bit for bit the same picture.
 #include "rotozoom.h"
 
 #include "pictures.h"
+#include "rotozoom_paths.h"
 #include "vga.h"
 
 namespace {
@@ -12,6 +14,24 @@ namespace {
 int16_t Step(uint8_t zoom, int32_t tableValue, int32_t divisor) {
   int32_t product = static_cast<int32_t>(zoom) * tableValue;
   return static_cast<int16_t>(static_cast<uint16_t>(product / divisor));
+}
+
+bool CpuRuns(RotozoomPath path) {
+#if defined(__x86_64__)
+  switch (path) {
+    case RotozoomPath::Portable:
+    case RotozoomPath::Sse2:  // every x86-64 has it
+      return true;
+    case RotozoomPath::Avx2:
+      return __builtin_cpu_supports("avx2");
+    case RotozoomPath::Avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi");
+  }
+  return false;
+#else
+  return path == RotozoomPath::Portable;
+#endif
 }
 
 }  // namespace
@@ -30,12 +50,46 @@ RotoSetup SetUpRotozoom(uint16_t centreU, uint16_t centreV, uint8_t angle, uint8
   return s;
 }
 
-void DrawRotozoomFrom(const uint8_t* texture, uint16_t centreU, uint16_t centreV, uint8_t angle, uint8_t zoom) {
-  RotoSetup s = SetUpRotozoom(centreU, centreV, angle, zoom);
-  uint8_t* out = GraphicsWindow();
-  uint16_t uRow = s.uRow;
-  uint16_t vRow = s.vRow;
-  for (int y = 0; y < kRotoRows; ++y) {
+const char* RotozoomPathName(RotozoomPath path) {
+  switch (path) {
+    case RotozoomPath::Portable: return "portable";
+    case RotozoomPath::Sse2: return "sse2";
+    case RotozoomPath::Avx2: return "avx2";
+    case RotozoomPath::Avx512: return "avx512";
+  }
+  return "?";
+}
+
+bool RotozoomPathAvailable(RotozoomPath path) { return CpuRuns(path); }
+
+RotozoomPath BestRotozoomPath() {
+  static const RotozoomPath best = [] {
+    // The list runs from the least to the most capable.
+    RotozoomPath chosen = RotozoomPath::Portable;
+    for (RotozoomPath p : kRotozoomPaths)
+      if (CpuRuns(p)) chosen = p;
+    return chosen;
+  }();
+  return best;
+}
+
+void DrawRotozoomRows(RotozoomPath path, const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount,
+                      uint8_t* frame) {
+  switch (path) {
+#if defined(__x86_64__)
+    case RotozoomPath::Sse2: RotozoomRowsSse2(texture, s, firstRow, rowCount, frame); return;
+    case RotozoomPath::Avx2: RotozoomRowsAvx2(texture, s, firstRow, rowCount, frame); return;
+    case RotozoomPath::Avx512: RotozoomRowsAvx512(texture, s, firstRow, rowCount, frame); return;
+#endif
+    default: RotozoomRowsPortable(texture, s, firstRow, rowCount, frame); return;
+  }
+}
+
+void RotozoomRowsPortable(const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount, uint8_t* frame) {
+  uint8_t* out = frame + 320 * firstRow;
+  uint16_t uRow = static_cast<uint16_t>(s.uRow + firstRow * s.duRow);
+  uint16_t vRow = static_cast<uint16_t>(s.vRow + firstRow * s.dvRow);
+  for (int y = 0; y < rowCount; ++y) {
     uint16_t u = uRow;
     uint16_t v = vRow;
     for (int x = 0; x < 320; ++x) {
@@ -47,6 +101,11 @@ void DrawRotozoomFrom(const uint8_t* texture, uint16_t centreU, uint16_t centreV
     uRow = static_cast<uint16_t>(uRow + s.duRow);
     vRow = static_cast<uint16_t>(vRow + s.dvRow);
   }
+}
+
+void DrawRotozoomFrom(const uint8_t* texture, uint16_t centreU, uint16_t centreV, uint8_t angle, uint8_t zoom) {
+  DrawRotozoomRows(BestRotozoomPath(), texture, SetUpRotozoom(centreU, centreV, angle, zoom), 0, kRotoRows,
+                   GraphicsWindow());
 }
 
 void DrawRotozoom(uint16_t centreU, uint16_t centreV, uint8_t angle, uint8_t zoom) {

@@ -1,0 +1,37 @@
+// The renderer's pixel loop in the versions a CPU may offer. DrawRotozoom picks the best
+// one the machine has; the benchmarks and the exactness tests call each by name.
+//
+// Every version writes the same bytes: pixel (x, y) shows texture byte
+// 128 * ((v >> 8) & 127) + (u >> 9), where u and v are the row's start point advanced
+// x + 1 times by (du, dv), all modulo 2^16.
+#pragma once
+#include <cstdint>
+
+#include "rotozoom.h"
+
+enum class RotozoomPath : uint8_t {
+  Portable,  // the plain loop, for machines without the vector versions
+  Sse2,      // vector index arithmetic, scalar texel loads combined into 64-bit words
+  Avx2,      // 8-lane gathers
+  Avx512,    // 16-lane gathers, bytes collected with a byte permute (needs AVX-512 VBMI)
+};
+constexpr RotozoomPath kRotozoomPaths[] = {RotozoomPath::Portable, RotozoomPath::Sse2, RotozoomPath::Avx2,
+                                           RotozoomPath::Avx512};
+
+const char* RotozoomPathName(RotozoomPath path);
+// Whether this build has the version and this CPU can run it.
+bool RotozoomPathAvailable(RotozoomPath path);
+// The fastest available version; chosen once.
+RotozoomPath BestRotozoomPath();
+
+// Draws rows firstRow to firstRow + rowCount - 1 (within 0-182) of the frame that `s`
+// describes, row y at frame + 320 * y. Writes nothing else. The path must be available.
+void DrawRotozoomRows(RotozoomPath path, const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount,
+                      uint8_t* frame);
+
+// The versions themselves, same contract as DrawRotozoomRows; each lives in a file of
+// its own, compiled for its instruction set.
+void RotozoomRowsPortable(const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount, uint8_t* frame);
+void RotozoomRowsSse2(const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount, uint8_t* frame);
+void RotozoomRowsAvx2(const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount, uint8_t* frame);
+void RotozoomRowsAvx512(const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount, uint8_t* frame);
