@@ -1,0 +1,318 @@
+// The file failures of applicant end to end: each ends the program with the DOS error
+// number as its exit status and the "Runtime error" report, on the screen and on
+// standard error, and leaves the file system as the failure found it. Plus the rule that
+// no abbreviation, whatever its bytes, puts a file outside the working directory.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app_record.h"
+#include "dos_files.h"
+#include "dos_runtime.h"
+#include "program_runner.h"
+#include "test_host.h"
+
+namespace {
+
+const std::string kApplicant = APPLICANT_BINARY;
+
+// The names in a directory, without . and ..; empty when it cannot be read.
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+std::string Slurp(const std::string& path) {
+  std::vector<uint8_t> b = ReadBytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+// Whether a row of the screen starts with `text`, and which.
+int RowStartingWith(const StateDump& screen, const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (screen.Row(row, 1, static_cast<int>(text.size())) == text) return row;
+  return 0;
+}
+
+// A run of the binary that the test sets up by hand: `prepare` runs in the child before
+// it moves into `workdir` and starts the program (a nonzero result ends the child with
+// that status instead), and the script, standard output and error live in `outdir`,
+// outside the working directory. Returns the child's pid; Finish waits for it.
+pid_t Start(const std::vector<std::string>& args, const std::string& script, const std::string& workdir,
+            const std::string& outdir, const std::function<int()>& prepare = [] { return 0; }) {
+  std::ofstream(outdir + "/script", std::ios::binary) << script;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (int status = prepare()) _exit(status);
+    if (chdir(workdir.c_str()) != 0) _exit(126);
+    std::FILE* in = std::freopen("/dev/null", "rb", stdin);
+    std::FILE* out = std::freopen((outdir + "/stdout").c_str(), "wb", stdout);
+    std::FILE* err = std::freopen((outdir + "/stderr").c_str(), "wb", stderr);
+    if (!in || !out || !err) _exit(126);
+    setenv("MORVA_VIDEO", "headless", 1);
+    setenv("MORVA_SCRIPT", (outdir + "/script").c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(kApplicant.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(kApplicant.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+RunResult Finish(pid_t pid, const std::string& outdir) {
+  RunResult r;
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = Slurp(outdir + "/stdout");
+  r.err = Slurp(outdir + "/stderr");
+  return r;
+}
+
+// A "dump PREFIX" line whose PREFIX.vram is a named pipe holds the program at that line
+// until the test reads the pipe: a gate between the script and the test. Reads the
+// dump's 65,536 bytes; false if the program ended before it got there.
+bool PassGate(const std::string& fifo, pid_t pid) {
+  int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  size_t got = 0;
+  char buffer[8192];
+  while (got < 65536) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) got += static_cast<size_t>(n);
+    }
+    int wstatus;
+    if (got < 65536 && waitpid(pid, &wstatus, WNOHANG) == pid) break;  // it ended: never coming
+  }
+  close(fd);
+  return got == 65536;
+}
+
+// The keys of an artist form with abbreviation KR, every other answer empty; `beforeLast`
+// comes before the Enter of the 24th answer, which saves.
+std::string ArtistFormScript(const std::string& beforeLast = "") {
+  std::string s = "key Enter\n";
+  for (int field = 1; field <= 24; ++field) {
+    if (field == 2) s += "text KR\n";
+    if (field == 24) s += beforeLast;
+    s += "key Enter\n";
+  }
+  return s;
+}
+
+// What every failed save leaves: the status, the report on standard error and on the
+// black screen in text mode.
+void ExpectSaveReport(const RunResult& r, const StateDump& end, int code) {
+  const std::string report = "Runtime error " + std::to_string(code) + " at SaveApplication.";
+  EXPECT_EQ(code, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find(report)) << r.err;
+  ASSERT_TRUE(end.ok);
+  EXPECT_EQ(0x03, end.Number("mode"));
+  EXPECT_NE(0, RowStartingWith(end, report));
+  EXPECT_EQ(0, end.dac[7 * 3]);  // the palette is still faded to black
+}
+
+TEST(FileFailures, SaveAfterTheWorkingDirectoryWasRemovedFailsWith3) {
+  TempDir outer;
+  const std::string work = outer / "work";
+  ASSERT_EQ(0, mkdir(work.c_str(), 0755));
+  ASSERT_EQ(0, mkfifo((outer / "started.vram").c_str(), 0644));
+  ASSERT_EQ(0, mkfifo((outer / "filled.vram").c_str(), 0644));
+  const std::string script = "dump " + (outer / "started") + "\n" +
+                             ArtistFormScript("dump " + (outer / "filled") + "\n") + "at-exit dump " + (outer / "end") +
+                             "\n";
+  pid_t pid = Start({}, script, work, outer.path());
+  // The program is running in the directory once it reaches the first gate; the
+  // directory goes while it waits at the second, before the Enter that saves.
+  bool started = PassGate(outer / "started.vram", pid);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(0, rmdir(work.c_str())) << std::strerror(errno);
+  bool filled = started && PassGate(outer / "filled.vram", pid);
+  EXPECT_TRUE(filled);
+  RunResult r = Finish(pid, outer.path());
+  ExpectSaveReport(r, ReadDump(outer / "end"), 3);
+  EXPECT_FALSE(FileExists(work));
+  // Nothing was created anywhere else instead.
+  EXPECT_EQ((std::set<std::string>{"end.dac", "end.text", "end.txt", "end.vram", "filled.dac", "filled.text",
+                                   "filled.txt", "filled.vram", "script", "started.dac", "started.text",
+                                   "started.txt", "started.vram", "stderr", "stdout"}),
+            Entries(outer.path()));
+}
+
+// The disk cannot take the record: 101, and the file created before the write stays
+// behind with what the write stored.
+TEST(FileFailures, SaveOnAFullTmpfsFailsWith101) {
+  TempDir outer;
+  const std::string work = outer / "work";
+  ASSERT_EQ(0, mkdir(work.c_str(), 0755));
+  constexpr int kMountRefused = 99;
+  // The mount lives in a mount namespace of the child's own and goes with it.
+  auto mountFullDisk = [&]() -> int {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", work.c_str(), "tmpfs", 0, "size=16k") != 0) {
+      std::fprintf(stderr, "%s\n", std::strerror(errno));
+      return kMountRefused;
+    }
+    int fd = open((work + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    static char block[4096];
+    while (fd >= 0 && write(fd, block, sizeof block) > 0) {
+    }
+    if (fd < 0 || errno != ENOSPC) return 98;
+    close(fd);
+    return 0;
+  };
+  pid_t pid = Start({}, ArtistFormScript() + "at-exit dump " + (outer / "end") + "\n", work, outer.path(),
+                    mountFullDisk);
+  RunResult r = Finish(pid, outer.path());
+  if (r.status == kMountRefused) GTEST_SKIP() << "cannot mount a tmpfs here: " << r.err;
+  ExpectSaveReport(r, ReadDump(outer / "end"), 101);
+}
+
+TEST(FileFailures, SaveIntoADeviceThatIsAlwaysFullFailsWith101) {
+  TempDir dir;
+  ASSERT_EQ(0, symlink("/dev/full", (dir / "KR-art.APP").c_str()));
+  RunResult r = RunHeadless(kApplicant, {}, ArtistFormScript() + "at-exit dump end\n", dir.path());
+  ExpectSaveReport(r, ReadDump(dir / "end"), 101);
+}
+
+TEST(FileFailures, SaveThatStoresPartOfTheRecordFailsWith101AndLeavesThePart) {
+  TempDir outer;
+  const std::string work = outer / "work";
+  ASSERT_EQ(0, mkdir(work.c_str(), 0755));
+  // A file size limit of 1000 bytes: the write stores 1000 of the 2000 and then no more.
+  auto limitFileSize = [] {
+    rlimit limit{1000, 1000};
+    std::signal(SIGXFSZ, SIG_IGN);
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : 98;
+  };
+  pid_t pid = Start({}, ArtistFormScript(), work, outer.path(), limitFileSize);
+  RunResult r = Finish(pid, outer.path());
+  EXPECT_EQ(101, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("Runtime error 101 at SaveApplication.")) << r.err;
+  std::vector<uint8_t> part = ReadBytes(work + "/KR-art.APP");
+  ASSERT_EQ(1000u, part.size());
+  EXPECT_EQ('K', part[80]);
+  EXPECT_EQ('R', part[81]);
+}
+
+// The viewer's failures, each with the report under the prompt and the typed path, and
+// nothing in the directory touched.
+TEST(FileFailures, ViewerReportsEachFailureUnderThePrompt) {
+  TempDir dir;
+  std::string record(2000, '\0');
+  record.replace(1920, 4, "muso");
+  std::ofstream(dir / "short.APP", std::ios::binary) << record.substr(0, 1999);
+  std::ofstream(dir / "empty.APP", std::ios::binary) << "";
+  ASSERT_EQ(0, mkdir((dir / "adir").c_str(), 0755));
+  struct Case {
+    std::string path;
+    int code;
+  } cases[] = {
+      {"missing.APP", 2},           {"nodir/x.APP", 3},  {"nodir/deeper/x.APP", 3},
+      {"/no-such-dir-here/x.APP", 3}, {"short.APP/x.APP", 3},  // a file where a directory should be
+      {"adir", 5},                  {"adir/", 5},        {"short.APP", 100},
+      {"empty.APP", 100},
+  };
+  const std::set<std::string> before = Entries(dir.path());
+  for (const Case& c : cases) {
+    RunResult r = RunHeadless(kApplicant, {"/view"}, "text " + c.path + "\nkey Enter\nat-exit dump end\n", dir.path());
+    const std::string report = "Runtime error " + std::to_string(c.code) + " at ViewFile.";
+    EXPECT_EQ(c.code, r.status) << c.path;
+    EXPECT_NE(std::string::npos, r.err.find(report)) << c.path << ": " << r.err;
+    StateDump end = ReadDump(dir / "end");
+    ASSERT_TRUE(end.ok);
+    EXPECT_EQ("ENTER PATH AND FILENAME OF THE APP TO VIEW : " + c.path,
+              end.Row(5, 1, static_cast<int>(45 + c.path.size())));
+    // Enter took the cursor to row 6; the report starts on the next line.
+    EXPECT_EQ(7, RowStartingWith(end, report)) << c.path;
+    EXPECT_EQ(1999u, ReadBytes(dir / "short.APP").size());
+    EXPECT_TRUE(Entries(dir / "adir").empty());
+  }
+  std::set<std::string> after = Entries(dir.path());
+  for (const char* run : {".script", ".stdout", ".stderr", "end.vram", "end.text", "end.dac", "end.txt"})
+    after.erase(run);
+  EXPECT_EQ(before, after);
+}
+
+// Every two-byte abbreviation, saved in-process: one with a path separator or a drive
+// colon is refused with 3 before anything is created, "." (a name that is the directory
+// itself) is refused by the host, and every other one creates exactly its own file in the
+// working directory and nothing anywhere else.
+TEST(FileFailures, NoAbbreviationSavesOutsideTheWorkingDirectory) {
+  TempDir outer;
+  const std::string work = outer / "work";
+  ASSERT_EQ(0, mkdir(work.c_str(), 0755));
+  const std::set<std::string> rootBefore = Entries("/");
+  char previous[4096];
+  ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
+  ASSERT_EQ(0, chdir(work.c_str()));
+  MachineFixture machine;
+  int refused = 0, saved = 0;
+  // An empty name (first byte zero) goes to standard output; that is tested elsewhere.
+  for (int first = 1; first <= 255; ++first) {
+    for (int second = 0; second <= 255; ++second) {
+      ClearAppRecord();
+      Field(2).chars[0] = static_cast<uint8_t>(first);
+      Field(2).chars[1] = static_cast<uint8_t>(second);
+      WriteKindTag(ArtistKind);
+      uint8_t name[kApplicationNameSize];
+      BuildApplicationName(name);
+      char hostName[64];
+      HostFileName(name, hostName, sizeof hostName);
+      int status = 0;
+      try {
+        SaveApplication();
+      } catch (const ProgramExit& e) {
+        status = e.status;
+      }
+      std::set<std::string> entries = Entries(work);
+      if (NameHasDirectoryPart(name)) {
+        ASSERT_EQ(3, status) << first << "," << second;
+        ASSERT_TRUE(entries.empty()) << first << "," << second;
+        ++refused;
+      } else if (std::strcmp(hostName, ".") == 0) {
+        ASSERT_EQ(kDosAccessDenied, status);
+        ASSERT_TRUE(entries.empty());
+      } else {
+        ASSERT_EQ(0, status) << first << "," << second;
+        ASSERT_EQ(std::set<std::string>{hostName}, entries) << first << "," << second;
+        ASSERT_EQ(0, unlink(hostName));
+        ++saved;
+      }
+    }
+  }
+  ASSERT_EQ(0, chdir(previous));
+  EXPECT_EQ(std::set<std::string>{"work"}, Entries(outer.path()));
+  EXPECT_EQ(rootBefore, Entries("/"));
+  // '/', '\' and ':' as the first byte (256 each) or the second (255 each, after 1-255).
+  EXPECT_EQ(3 * 256 + 3 * 252, refused);
+  EXPECT_EQ(255 * 256 - refused - 1, saved);
+}
+
+}  // namespace
