@@ -139,6 +139,16 @@ bool KeyPressed() {
   return BiosCheckKey(nullptr);
 }
 
+namespace {
+// Takes the last character back off the line and off the screen.
+void RubOut(PascalString* line) {
+  --line->length;
+  WriteChar(8);
+  WriteChar(' ');
+  WriteChar(8);
+}
+}  // namespace
+
 PascalString ReadLine() {
   PascalString line{};
   for (;;) {
@@ -153,21 +163,11 @@ PascalString ReadLine() {
       return line;
     }
     if (c == 8) {
-      if (line.length > 0) {
-        --line.length;
-        WriteChar(8);
-        WriteChar(' ');
-        WriteChar(8);
-      }
+      if (line.length > 0) RubOut(&line);
       continue;
     }
     if (c == 27) {
-      while (line.length > 0) {
-        --line.length;
-        WriteChar(8);
-        WriteChar(' ');
-        WriteChar(8);
-      }
+      while (line.length > 0) RubOut(&line);
       continue;
     }
     if (c < 32) continue;
