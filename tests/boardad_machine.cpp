@@ -14,8 +14,6 @@ void AdTestHost::ServiceInput() {
   for (auto it = first; it != last; ++it) KeyboardPut(it->second);
 }
 
-void AdTestHost::WaitForInput() { ExitProgram(124); }
-
 void AdMachine::SetUp() {
   ActiveHost = &host;
   ResetMachine();

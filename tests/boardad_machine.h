@@ -10,20 +10,12 @@
 #include <map>
 
 #include "bios_keyboard.h"
-#include "host.h"
+#include "test_host.h"
 
-class AdTestHost : public Host {
+class AdTestHost : public TestHost {
  public:
-  uint64_t Now() override { return now; }
-  void WaitUntil(uint64_t ticks) override {
-    if (ticks > now) now = ticks;
-  }
   void ServiceInput() override;
-  // No key can come any more: the program would wait for ever.
-  void WaitForInput() override;
-  void AtExit(int) override {}
 
-  uint64_t now = 0;
   int frames = 0;                              // frames completed so far
   uint64_t frameEndTime = 0;                   // machine time of the last frame's key check
   std::function<void(int frame)> onFrame;      // called at the key check that ends each frame

@@ -2,10 +2,7 @@
 
 #include "dos_console.h"
 #include "dos_runtime.h"
-#include "font_text.h"
 #include "machine.h"
-
-const FontVariant ProgramFont = kMenuFont;
 
 void TestHost::WaitForInput() { ExitProgram(124); }
 
