@@ -1,0 +1,21 @@
+// What the benchmark files share: the machine they run on and the names of the cases
+// that the closing ratios are taken from.
+#pragma once
+
+// Makes a headless machine active (once) and resets it; every case starts from here.
+void ResetBenchMachine();
+
+// Each file registers its cases; the table lists them in this order.
+void RegisterRotozoomBenchmarks();
+void RegisterDisplayBenchmarks();
+void RegisterPresentBenchmarks();
+void RegisterProgramBenchmarks();
+
+// Case names; the ratios at the end of a run are taken between their medians.
+inline constexpr const char* kLoadFloorCase = "floor/texture_loads";
+inline constexpr const char* kMemset13Case = "floor/memset_960x720_argb";
+inline constexpr const char* kMemsetTextCase = "floor/memset_720x400_argb";
+inline constexpr const char* kRotozoomReferenceCase = "rotozoom/reference_scalar";
+inline constexpr const char* kRotozoomCase = "rotozoom/DrawRotozoom";
+inline constexpr const char* kPresent13Case = "present13/standin_render_then_scale_960x720";
+inline constexpr const char* kPresentTextCase = "presenttext/RenderScreen_720x400";

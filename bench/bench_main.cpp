@@ -1,0 +1,114 @@
+// The benchmark runner: Google Benchmark's console table, then the ratios between the
+// medians of this very run, one a line. The ratios use CPU time, which leaves out the
+// time that other jobs on a shared machine hold the cores.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "headless_host.h"
+#include "host.h"
+#include "machine.h"
+
+namespace {
+
+// Keeps the runs until the end and then prints one table in a fixed order of cases, with
+// each case's median and coefficient of variation (the JSON file, if asked for, has every
+// repetition). Repetitions are interleaved at random, which would otherwise scatter the
+// cases over the table in the order they happen to finish.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate) continue;
+      if (run.aggregate_name == "median")
+        medianMicroseconds_[run.run_name.function_name] =
+            run.GetAdjustedCPUTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (run.aggregate_name == "median" || run.aggregate_name == "cv") kept_.push_back(run);
+    }
+  }
+
+  void Finalize() override {
+    std::stable_sort(kept_.begin(), kept_.end(),
+                     [](const Run& a, const Run& b) { return Rank(a) < Rank(b); });
+    for (size_t i = 0; i < kept_.size();) {
+      // A group of cases with the same counters shares a header.
+      size_t j = i + 1;
+      while (j < kept_.size() && SameColumns(kept_[i], kept_[j])) ++j;
+      ConsoleReporter::ReportRuns(std::vector<Run>(kept_.begin() + static_cast<long>(i), kept_.begin() + static_cast<long>(j)));
+      i = j;
+    }
+    ConsoleReporter::Finalize();
+  }
+
+  // Prints "ratio NAME: X.XX"; false when a case did not run (filtered out, or no
+  // repetitions, so no medians).
+  bool PrintRatio(const char* name, const char* numerator, const char* denominator) const {
+    auto n = medianMicroseconds_.find(numerator);
+    auto d = medianMicroseconds_.find(denominator);
+    if (n == medianMicroseconds_.end() || d == medianMicroseconds_.end() || d->second <= 0) {
+      std::printf("ratio %s: no medians of %s and %s in this run\n", name, numerator, denominator);
+      return false;
+    }
+    std::printf("ratio %s: %.2f\n", name, n->second / d->second);
+    return true;
+  }
+
+ private:
+  static int Rank(const Run& run) {
+    static const char* const order[] = {kLoadFloorCase, kRotozoomReferenceCase, kRotozoomCase, "rotozoom/",
+                                        "display/",     kMemset13Case,          "present13/",  kMemsetTextCase,
+                                        "presenttext/", "program/"};
+    const std::string& name = run.run_name.function_name;
+    for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
+      if (name.rfind(order[i], 0) == 0) return i;
+    return static_cast<int>(std::size(order));
+  }
+  static bool SameColumns(const Run& a, const Run& b) {
+    if (a.counters.size() != b.counters.size()) return false;
+    for (auto ia = a.counters.begin(), ib = b.counters.begin(); ia != a.counters.end(); ++ia, ++ib)
+      if (ia->first != ib->first) return false;
+    return true;
+  }
+
+  std::map<std::string, double> medianMicroseconds_;
+  std::vector<Run> kept_;
+};
+
+}  // namespace
+
+void ResetBenchMachine() {
+  static std::unique_ptr<Host> host = [] {
+    std::string error;
+    return CreateHeadlessHost(nullptr, &error);  // no script: never fails
+  }();
+  ActiveHost = host.get();
+  ResetMachine();
+}
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ResetBenchMachine();
+  RegisterRotozoomBenchmarks();
+  RegisterDisplayBenchmarks();
+  RegisterPresentBenchmarks();
+  RegisterProgramBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("ratios of this run's median CPU times:\n");
+  bool all = reporter.PrintRatio("rotozoom/load-floor", kRotozoomCase, kLoadFloorCase);
+  all = reporter.PrintRatio("rotozoom/reference", kRotozoomCase, kRotozoomReferenceCase) && all;
+  all = reporter.PrintRatio("present13/memset", kPresent13Case, kMemset13Case) && all;
+  all = reporter.PrintRatio("presenttext/memset", kPresentTextCase, kMemsetTextCase) && all;
+  benchmark::Shutdown();
+  return all ? 0 : 1;
+}
