@@ -20,6 +20,7 @@
 #include "headless_host.h"
 #include "host.h"
 #include "machine.h"
+#include "rotozoom_paths.h"
 #include "vga.h"
 
 namespace {
@@ -60,7 +61,9 @@ std::string WriteScript() {
   return path;
 }
 
-void BoardAdUnpaced(benchmark::State& state) {
+void BoardAdUnpaced(benchmark::State& state, RotozoomPath path) {
+  UseRotozoomPath(path);
+  state.SetLabel(std::string("background: ") + RotozoomPathName(path));
   std::string script = WriteScript();
   std::string error;
   long frames = 0;
@@ -93,13 +96,22 @@ void BoardAdUnpaced(benchmark::State& state) {
   std::remove(script.c_str());
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   if (animatedSeconds > 0) state.counters["fps"] = static_cast<double>(frames - state.iterations()) / animatedSeconds;
+  UseRotozoomPath(BestRotozoomPath());
   ResetBenchMachine();
 }
 
 }  // namespace
 
 void RegisterProgramBenchmarks() {
-  benchmark::RegisterBenchmark("program/boardad_headless_unpaced", BoardAdUnpaced)
+  // With DrawRotozoom as it is, and with the plain loop: what the background's speed-up
+  // gives the whole program.
+  benchmark::RegisterBenchmark("program/boardad_headless_unpaced", BoardAdUnpaced, BestRotozoomPath())
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(3)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("program/boardad_headless_unpaced_plain_background", BoardAdUnpaced,
+                               RotozoomPath::Portable)
       ->UseManualTime()
       ->Iterations(1)
       ->Repetitions(3)

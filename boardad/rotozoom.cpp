@@ -34,6 +34,9 @@ bool CpuRuns(RotozoomPath path) {
 #endif
 }
 
+bool pathChosenByCaller;
+RotozoomPath callersPath;
+
 }  // namespace
 
 RotoSetup SetUpRotozoom(uint16_t centreU, uint16_t centreV, uint8_t angle, uint8_t zoom) {
@@ -73,6 +76,13 @@ RotozoomPath BestRotozoomPath() {
   return best;
 }
 
+void UseRotozoomPath(RotozoomPath path) {
+  pathChosenByCaller = true;
+  callersPath = path;
+}
+
+RotozoomPath ActiveRotozoomPath() { return pathChosenByCaller ? callersPath : BestRotozoomPath(); }
+
 void DrawRotozoomRows(RotozoomPath path, const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount,
                       uint8_t* frame) {
   switch (path) {
@@ -104,7 +114,7 @@ void RotozoomRowsPortable(const uint8_t* texture, const RotoSetup& s, int firstR
 }
 
 void DrawRotozoomFrom(const uint8_t* texture, uint16_t centreU, uint16_t centreV, uint8_t angle, uint8_t zoom) {
-  DrawRotozoomRows(BestRotozoomPath(), texture, SetUpRotozoom(centreU, centreV, angle, zoom), 0, kRotoRows,
+  DrawRotozoomRows(ActiveRotozoomPath(), texture, SetUpRotozoom(centreU, centreV, angle, zoom), 0, kRotoRows,
                    GraphicsWindow());
 }
 

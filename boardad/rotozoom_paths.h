@@ -23,6 +23,11 @@ const char* RotozoomPathName(RotozoomPath path);
 bool RotozoomPathAvailable(RotozoomPath path);
 // The fastest available version; chosen once.
 RotozoomPath BestRotozoomPath();
+// For benchmarks of the whole program: DrawRotozoom draws with `path` (which must be
+// available) from now on, instead of the best one.
+void UseRotozoomPath(RotozoomPath path);
+// The version DrawRotozoom draws with.
+RotozoomPath ActiveRotozoomPath();
 
 // Draws rows firstRow to firstRow + rowCount - 1 (within 0-182) of the frame that `s`
 // describes, row y at frame + 320 * y. Writes nothing else. The path must be available.

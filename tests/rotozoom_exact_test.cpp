@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, RotozoomExact, ::testing::ValuesIn(kRotozoomPath
 TEST(RotozoomDispatch, ChoosesTheMostCapableVersionThisCpuRuns) {
   RotozoomPath best = BestRotozoomPath();
   EXPECT_TRUE(RotozoomPathAvailable(best));
+  EXPECT_EQ(best, ActiveRotozoomPath());
   for (RotozoomPath p : kRotozoomPaths) {
     if (RotozoomPathAvailable(p)) {
       EXPECT_LE(static_cast<int>(p), static_cast<int>(best)) << RotozoomPathName(p);
