@@ -64,13 +64,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   static int Rank(const Run& run) {
-    static const char* const order[] = {kLoadFloorCase, kRotozoomReferenceCase, kRotozoomCase, "rotozoom/",
-                                        "display/",     kMemset13Case,          "present13/",  kMemsetTextCase,
-                                        "presenttext/", "program/"};
-    const std::string& name = run.run_name.function_name;
+    static const char* const order[] = {
+        kLoadFloorCase,
+        kRotozoomReferenceCase,
+        kRotozoomCase,
+        "rotozoom/path_portable",
+        "rotozoom/path_sse2",
+        "rotozoom/path_avx2",
+        "rotozoom/path_avx512",
+        "display/DrawFontText_ad_line",
+        "display/DrawCrunchedScreen_end_screen",
+        kMemset13Case,
+        kPresent13Case,
+        "present13/part_RenderScreen_320x200",
+        kMemsetTextCase,
+        kPresentTextCase,
+        "program/boardad_headless_unpaced",
+        "program/boardad_headless_unpaced_plain_background",
+    };
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
-      if (name.rfind(order[i], 0) == 0) return i;
-    return static_cast<int>(std::size(order));
+      if (run.run_name.function_name == order[i]) return i;
+    return static_cast<int>(std::size(order));  // a case added without a place here: at the end
   }
   static bool SameColumns(const Run& a, const Run& b) {
     if (a.counters.size() != b.counters.size()) return false;
