@@ -19,38 +19,20 @@ SDL_Rect PictureRect(int w, int h) {
   return r;
 }
 
-namespace {
-
-// Whether the renderer draws through OpenGL that the CPU itself rasterizes (no GPU, as
-// under a virtual X server): then SDL's plain software renderer is much cheaper, since
-// it can redraw just the rows that changed.
-bool OnEmulatedGpu(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned int);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (!getString) return false;
-  const char* name = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
-  if (!name) return false;
-  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-    if (std::strstr(name, soft)) return true;
-  return false;
-}
-
-}  // namespace
-
 std::unique_ptr<Presenter> Presenter::Create(SDL_Window* window, std::string* error) {
   std::unique_ptr<Presenter> p(new Presenter);
+  // The picture is scaled on the CPU, so the renderer only copies it one to one: SDL's
+  // software renderer does that into the window's own surface, which X receives
+  // straight from shared memory and which keeps what was drawn, so a blinking cursor
+  // costs a few rows. OpenGL would redraw the whole window every time, and without a
+  // GPU (a virtual X server) that is rasterized on the CPU. The SDL_RENDER_DRIVER and
+  // SDL_FRAMEBUFFER_ACCELERATION variables still choose otherwise.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // No vsync: the emulated display runs at 70 Hz and the host's rarely does; waiting on
   // the host's retrace would hold the machine back.
   p->renderer_ = SDL_CreateRenderer(window, -1, 0);
-  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (p->renderer_ && !(chosen && *chosen) && OnEmulatedGpu(p->renderer_)) {
-    SDL_DestroyRenderer(p->renderer_);
-    // The window surface straight to the X server, not through OpenGL again.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    p->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!p->renderer_) {
     *error = std::string("cannot make a renderer: ") + SDL_GetError();
     return nullptr;
@@ -58,7 +40,7 @@ std::unique_ptr<Presenter> Presenter::Create(SDL_Window* window, std::string* er
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(p->renderer_, &info) == 0) {
     p->rendererName_ = info.name;
-    // The software renderer draws into the window's own surface, which keeps what was
+    // The software renderer draws into the window's surface, which keeps what was
     // drawn; the others must draw the whole picture every time.
     p->keepsPicture_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   }

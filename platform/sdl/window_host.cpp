@@ -31,6 +31,7 @@
 #include "sdl/sdl_keys.h"
 #include "sdl/typematic.h"
 #include "sdl/window_host_internal.h"
+#include "sdl/x11_wait.h"
 #include "vga.h"
 #include "window_host.h"
 
@@ -46,10 +47,12 @@ class WindowHost final : public Host {
   ~WindowHost() override {
     if (stats_ && presents_ > 0) {
       double seconds = static_cast<double>(timing::MicrosecondsFromTicks(lastPresentAt_ - firstPresentAt_)) / 1e6;
-      std::fprintf(stderr, "%s: %llu frames presented, %.1f a second (%s renderer)\n", name_.c_str(),
+      std::fprintf(stderr, "%s: %llu frames presented, %.1f a second (%s renderer on %s)\n", name_.c_str(),
                    static_cast<unsigned long long>(presents_),
-                   seconds > 0 ? static_cast<double>(presents_ - 1) / seconds : 0.0, presenter_->RendererName());
+                   seconds > 0 ? static_cast<double>(presents_ - 1) / seconds : 0.0, presenter_->RendererName(),
+                   SDL_GetCurrentVideoDriver());
     }
+    x11_.reset();
     presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -70,6 +73,7 @@ class WindowHost final : public Host {
     SDL_SetWindowMinimumSize(window_, 320, 240);
     presenter_ = Presenter::Create(window_, error);
     if (!presenter_) return false;
+    x11_ = X11Wait::For(window_);
     SDL_StartTextInput();
     const char* stats = std::getenv("MORVA_WINDOW_STATS");
     stats_ = stats && *stats && *stats != '0';
@@ -114,6 +118,8 @@ class WindowHost final : public Host {
     if (!closed_) Present(Now());
   }
 
+  SDL_Window* window() const { return window_; }
+
  private:
   void PumpEvents() {
     SDL_Event e;
@@ -135,7 +141,16 @@ class WindowHost final : public Host {
     // Rounded down: the last fraction of a millisecond is slept above on the next turn.
     int ms = static_cast<int>(std::min<uint64_t>(us / 1000, 1000));
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, ms)) HandleEvent(e);
+    if (x11_) {
+      // Anything that came in since the last look is handled first.
+      if (SDL_PollEvent(&e)) {
+        HandleEvent(e);
+        return;
+      }
+      x11_->Wait(ms);
+    } else if (SDL_WaitEventTimeout(&e, ms)) {
+      HandleEvent(e);
+    }
   }
 
   uint64_t NextWake(uint64_t now) const {
@@ -276,6 +291,7 @@ class WindowHost final : public Host {
   std::string name_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<X11Wait> x11_;
   std::unique_ptr<ScreenImage> image_;
   ScreenTracker tracker_;
   Typematic typematic_;
@@ -310,6 +326,11 @@ std::string ReserveScreenshotName(const std::string& programName) {
     if (errno != EEXIST) return "";
   }
   return "";
+}
+
+SDL_Window* WindowOfHost(Host* host) {
+  auto* w = dynamic_cast<WindowHost*>(host);
+  return w ? w->window() : nullptr;
 }
 
 bool WindowFrontendAvailable() { return true; }
