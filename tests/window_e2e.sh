@@ -41,9 +41,8 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=:$(head -1 "$work/display")
 unset WAYLAND_DISPLAY MORVA_VIDEO MORVA_SCRIPT
-# X and OpenGL libraries keep allocations to the end of the process; the leak check
-# would blame them on the programs.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Under the sanitizers: system libraries under SDL keep some allocations to the end.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/window_lsan.supp"
 echo "window_e2e: Xvfb on $DISPLAY"
 
 failures=0
