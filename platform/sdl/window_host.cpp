@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,10 +48,12 @@ class WindowHost final : public Host {
   ~WindowHost() override {
     if (stats_ && presents_ > 0) {
       double seconds = static_cast<double>(timing::MicrosecondsFromTicks(lastPresentAt_ - firstPresentAt_)) / 1e6;
-      std::fprintf(stderr, "%s: %llu frames presented, %.1f a second (%s renderer on %s)\n", name_.c_str(),
-                   static_cast<unsigned long long>(presents_),
-                   seconds > 0 ? static_cast<double>(presents_ - 1) / seconds : 0.0, presenter_->RendererName(),
-                   SDL_GetCurrentVideoDriver());
+      std::fprintf(stderr,
+                   "%s: %llu frames presented, %.1f a second on average, at most %zu in one second (%s renderer "
+                   "on %s)\n",
+                   name_.c_str(), static_cast<unsigned long long>(presents_),
+                   seconds > 0 ? static_cast<double>(presents_ - 1) / seconds : 0.0, peakPerSecond_,
+                   presenter_->RendererName(), SDL_GetCurrentVideoDriver());
     }
     x11_.reset();
     presenter_.reset();
@@ -188,6 +191,11 @@ class WindowHost final : public Host {
     lastPresentFrame_ = timing::FrameNumber(now);
     if (presents_++ == 0) firstPresentAt_ = now;
     lastPresentAt_ = now;
+    if (stats_) {
+      recent_.push_back(now);
+      while (now - recent_.front() >= timing::kDotClockHz) recent_.pop_front();
+      peakPerSecond_ = std::max(peakPerSecond_, recent_.size());
+    }
   }
 
   void HandleEvent(const SDL_Event& e) {
@@ -309,6 +317,8 @@ class WindowHost final : public Host {
   uint8_t textScan_ = 0;
   int textKey_ = -1;
   bool stats_ = false;
+  std::deque<uint64_t> recent_;  // presents in the last second, for the statistics
+  size_t peakPerSecond_ = 0;
 };
 
 }  // namespace
