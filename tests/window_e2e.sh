@@ -109,6 +109,19 @@ expect_screen() {
   return 1
 }
 
+# expect_ended: the last started program has ended and its window holds the last
+# screen until a key; a key then closes it.
+expect_ended() {
+  local what=$1 name
+  for _ in $(seq 100); do
+    name=$(xdotool getwindowname "$win" 2>/dev/null) || true
+    [[ "$name" == *"press a key to close"* ]] && { echo "ok: $what: holds its last screen"; xdotool key space; return 0; }
+    sleep 0.1
+  done
+  fail "$what: the window does not show that the program ended (title: $name)"
+  return 1
+}
+
 # expect_exit STATUS: the last started program ends with STATUS.
 expect_exit() {
   local what=$1 want=$2 status
@@ -161,6 +174,7 @@ if start toolkit_demo "$demo"; then
   xdotool windowmove "$win" 0 0 windowsize "$win" 1200 720
   expect_screen "demo: mode 13h in a 1200x720 window" "$work/demo/g.png"
   xdotool key Escape
+  expect_ended "demo: Escape ends it"
   expect_exit "demo: Escape ends it" 0
 fi
 
@@ -201,6 +215,7 @@ if start boardad "$boardad"; then
     fail "boardad: $out"
   fi
   xdotool key space
+  expect_ended "boardad: a key ends it"
   expect_exit "boardad: a key ends it" 0
 fi
 

@@ -117,8 +117,13 @@ class WindowHost final : public Host {
     }
   }
 
-  void AtExit(int) override {
-    if (!closed_) Present(Now());
+  void AtExit(int status) override {
+    if (closed_) return;
+    Present(Now());
+    // What the program leaves on the screen stays there, as it did on the PC once the
+    // program had ended, until a key or the window's close button. A program broken off
+    // with Ctrl+Break (or closed) goes at once.
+    if (status != 255) HoldLastScreen();
   }
 
   SDL_Window* window() const { return window_; }
@@ -202,9 +207,12 @@ class WindowHost final : public Host {
     switch (e.type) {
       case SDL_QUIT:
         Close();
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: Close();
+          case SDL_WINDOWEVENT_CLOSE:
+            Close();
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED: force_ = true; break;
@@ -224,9 +232,23 @@ class WindowHost final : public Host {
     }
   }
 
-  [[noreturn]] void Close() {
+  void Close() {
     closed_ = true;
-    ExitProgram(255);
+    if (!holding_) ExitProgram(255);
+  }
+
+  void HoldLastScreen() {
+    std::string title = name_ + " - ended: press a key to close";
+    SDL_SetWindowTitle(window_, title.c_str());
+    holding_ = true;
+    KeyboardReset();  // keys the program left unread are not the answer to this
+    while (!closed_ && KeyboardCount() == 0) {
+      PumpEvents();
+      uint64_t now = Now();
+      PresentIfChanged(now);
+      if (closed_ || KeyboardCount() > 0) break;
+      SleepUntil(NextWake(now));
+    }
   }
 
   void KeyDown(const SDL_KeyboardEvent& key) {
@@ -313,6 +335,7 @@ class WindowHost final : public Host {
   bool pending_ = false;
   bool force_ = true;
   bool closed_ = false;
+  bool holding_ = false;  // the program has ended; its last screen stays up
   bool suppressText_ = true;
   uint8_t textScan_ = 0;
   int textKey_ = -1;
