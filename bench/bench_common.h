@@ -17,5 +17,5 @@ inline constexpr const char* kMemset13Case = "floor/memset_960x720_argb";
 inline constexpr const char* kMemsetTextCase = "floor/memset_720x400_argb";
 inline constexpr const char* kRotozoomReferenceCase = "rotozoom/reference_scalar";
 inline constexpr const char* kRotozoomCase = "rotozoom/DrawRotozoom";
-inline constexpr const char* kPresent13Case = "present13/standin_render_then_scale_960x720";
+inline constexpr const char* kPresent13Case = "present13/render_then_scale_960x720";
 inline constexpr const char* kPresentTextCase = "presenttext/RenderScreen_720x400";

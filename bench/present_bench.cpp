@@ -1,9 +1,6 @@
-// Turning the emulated screen into host pixels, as every presented frame does.
-//
-// The window's presenter (mode 13h through the DAC, 4:3-scaled into 960x720) is being
-// rewritten; until it lands, "present13" measures a stand-in: the renderer as it is
-// (RenderScreen into 320x200 ARGB) followed by a plain nearest-neighbour scale written
-// here, pixel by pixel.
+// Turning the emulated screen into host pixels, as every presented frame does: the
+// renderer (mode 13h through the DAC, or the text page with 9-dot cells) and the
+// window's scaler to the 4:3 picture of the default 960x720 window.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,6 +11,7 @@
 #include "rotozoom.h"
 #include "screen_render.h"
 #include "screens.h"
+#include "sdl/scaler.h"
 #include "vga.h"
 
 namespace {
@@ -23,14 +21,6 @@ constexpr int kScaledHeight = 720;
 
 ScreenImage image;
 uint32_t scaled[kScaledWidth * kScaledHeight];
-
-// The stand-in's scale: each target pixel looks up its source pixel.
-void ScaleNearestStandIn(const ScreenImage& source, uint32_t* target) {
-  for (int y = 0; y < kScaledHeight; ++y)
-    for (int x = 0; x < kScaledWidth; ++x)
-      target[y * kScaledWidth + x] =
-          source.pixels[(y * source.height / kScaledHeight) * source.width + x * source.width / kScaledWidth];
-}
 
 // A boardad frame on the 256-colour screen, with the default palette.
 void GraphicsScreen() {
@@ -63,13 +53,25 @@ void MemsetText(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBytes));
 }
 
-void Present13StandIn(benchmark::State& state) {
+// Every iteration a new frame that differs from the last in every row, so the whole
+// picture is scaled again, as for boardad's frames.
+void Present13(benchmark::State& state) {
   GraphicsScreen();
+  static uint8_t frames[2][kGraphicsVisibleSize];
+  std::memcpy(frames[0], GraphicsWindow(), kGraphicsVisibleSize);
+  for (uint32_t i = 0; i < kGraphicsVisibleSize; ++i) frames[1][i] = static_cast<uint8_t>(frames[0][i] ^ 0x55);
+  static PictureScaler scaler;
+  int first = 0, end = 0, next = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(GraphicsWindow(), frames[next ^= 1], kGraphicsVisibleSize);
+    state.ResumeTiming();
     RenderScreen(Vga, 0, &image);
-    ScaleNearestStandIn(image, scaled);
+    scaler.Update(image, kScaledWidth, kScaledHeight, &first, &end);
+    benchmark::DoNotOptimize(scaler.pixels());
     benchmark::ClobberMemory();
   }
+  if (first != 0 || end != kScaledHeight) state.SkipWithError("not every row was scaled");
 }
 
 void Render13(benchmark::State& state) {
@@ -93,7 +95,7 @@ void RenderText(benchmark::State& state) {
 void RegisterPresentBenchmarks() {
   benchmark::RegisterBenchmark(kMemset13Case, MemsetScaled)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(kMemsetTextCase, MemsetText)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(kPresent13Case, Present13StandIn)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(kPresent13Case, Present13)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("present13/part_RenderScreen_320x200", Render13)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(kPresentTextCase, RenderText)->Unit(benchmark::kMicrosecond);
 }

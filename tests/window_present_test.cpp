@@ -92,6 +92,50 @@ ScreenImage* NewImage(int w, int h, uint32_t fill) {
   return im;
 }
 
+// The scaled picture equals the taps applied one pixel at a time: across the row first,
+// then between the two rows, each blend rounding (a*(256-w) + b*w + 128) >> 8.
+uint32_t ReferenceBlend(uint32_t a, uint32_t b, int w) {
+  uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    out |= ((ca * static_cast<uint32_t>(256 - w) + cb * static_cast<uint32_t>(w) + 128) >> 8) << shift;
+  }
+  return out;
+}
+
+TEST(WindowPicture, ScaledPictureIsTheTapsPixelByPixel) {
+  struct Size {
+    int w, h, outW, outH;
+  } sizes[] = {{320, 200, 960, 720}, {720, 400, 960, 720}, {320, 200, 1280, 960}, {720, 400, 1013, 760}};
+  uint32_t seed = 12345;
+  for (const Size& z : sizes) {
+    ScreenImage* im = NewImage(z.w, z.h, 0);
+    for (int i = 0; i < z.w * z.h; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      im->pixels[i] = 0xFF000000u | (seed >> 8);
+    }
+    PictureScaler s;
+    int first, end;
+    s.Update(*im, z.outW, z.outH, &first, &end);
+    auto tx = PictureScaler::Taps(z.w, z.outW);
+    auto ty = PictureScaler::Taps(z.h, z.outH);
+    auto across = [&](int row, int x) {
+      const PictureScaler::Tap& t = tx[static_cast<size_t>(x)];
+      const uint32_t* src = im->pixels + row * z.w;
+      return t.weight ? ReferenceBlend(src[t.index], src[t.index + 1], t.weight) : src[t.index];
+    };
+    for (int y = 0; y < z.outH; ++y) {
+      const PictureScaler::Tap& t = ty[static_cast<size_t>(y)];
+      for (int x = 0; x < z.outW; ++x) {
+        uint32_t a = across(t.index, x);
+        uint32_t expected = t.weight ? ReferenceBlend(a, across(t.index + 1, x), t.weight) : a;
+        ASSERT_EQ(expected, s.pixels()[y * z.outW + x]) << z.w << "x" << z.h << " to " << z.outW << "x" << z.outH
+                                                         << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(WindowPicture, ScalerBlendsOnlyAtEdgesAndRedoesOnlyChangedRows) {
   ScreenImage* im = NewImage(320, 200, 0xFF000000u);
   // A white pixel at (10, 20) in black.

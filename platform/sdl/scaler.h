@@ -30,10 +30,20 @@ class PictureScaler {
  private:
   void ScaleRow(int sourceRow);
   void BlendRow(int outRow);
+  // Across the row by whole repeats of each source pixel (no blended columns).
+  void Replicate(const uint32_t* src, uint32_t* dst) const;
 
   int srcW_ = 0, srcH_ = 0, outW_ = 0, outH_ = 0;
   std::vector<uint32_t> source_;  // the screen as last scaled
   std::vector<uint32_t> rows_;    // each source row scaled across
   std::vector<uint32_t> out_;
   std::vector<Tap> tapsX_, tapsY_;
+  // When no output column blends two source pixels (320 to 960 is exactly three each),
+  // how many output pixels each source pixel fills. A row that blends two source rows is
+  // then blended at the source's width and repeated across, the same pixels for a third
+  // of the work.
+  std::vector<int> repeatX_;
+  int uniformRepeat_ = 0;  // the one count when every source pixel fills as many
+  std::vector<uint32_t> blended_;  // one source row's width
+  std::vector<uint8_t> dirty_;     // source rows changed in this update
 };
