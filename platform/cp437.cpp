@@ -17,10 +17,24 @@ size_t Cp437ToUtf8(uint8_t c, char* out) {
   return 3;
 }
 
+namespace {
+// The pictures code page 437 draws for the control codes 1-31 and 127 (the C library's
+// converter gives those bytes as controls); a character typed from these (§ and ¶ are
+// on many keyboards) is that byte.
+constexpr uint16_t kLowGraphics[32] = {
+    0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+constexpr uint16_t kHouse = 0x2302;  // 127
+}  // namespace
+
 int Cp437FromUnicode(uint32_t codePoint) {
   if (codePoint < 0x80) return static_cast<int>(codePoint);
   for (int i = 0; i < 128; ++i)
     if (Cp437UpperHalf[i] == codePoint) return 0x80 + i;
+  for (int i = 1; i < 32; ++i)
+    if (kLowGraphics[i] == codePoint) return i;
+  if (codePoint == kHouse) return 0x7F;
   return -1;
 }
 

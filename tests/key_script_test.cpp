@@ -46,6 +46,13 @@ TEST(KeyScript, TextIsConvertedToCodePage437) {
   EXPECT_EQ(0x82, KeyChar(lines[0].keys[1]));
   EXPECT_EQ(0x9C, KeyChar(lines[0].keys[2]));
   EXPECT_EQ('#', KeyChar(lines[0].keys[4]));  // text takes the rest of the line as it stands
+
+  // The code page's pictures for the control bytes type those bytes.
+  lines = Parse("text §☺⌂");
+  ASSERT_EQ(3u, lines[0].keys.size());
+  EXPECT_EQ(0x15, KeyChar(lines[0].keys[0]));
+  EXPECT_EQ(0x01, KeyChar(lines[0].keys[1]));
+  EXPECT_EQ(0x7F, KeyChar(lines[0].keys[2]));
 }
 
 TEST(KeyScript, OtherCommandsCommentsAndErrors) {

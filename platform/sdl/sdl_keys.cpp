@@ -12,19 +12,9 @@ KeyPress Kind(KeyPress::Kind kind) { return {kind, 0, 0}; }
 KeyPress Text(uint8_t scan = 0) { return {KeyPress::Kind::Text, 0, scan}; }
 const KeyPress kNone{};
 
-// Code page 437 draws pictures in place of the control codes 1-31 and 127; a character
-// typed from those (§ and ¶ are on many keyboards) is that byte.
-constexpr uint16_t kLowGraphics[32] = {
-    0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-constexpr uint16_t kHouse = 0x2302;  // 127
-
+// A typed character in code page 437; controls never come as text.
 int Cp437ForTyped(uint32_t cp) {
-  if (cp < 0x20 || cp == 0x7F) return -1;  // controls never come as text
-  for (int i = 1; i < 32; ++i)
-    if (kLowGraphics[i] == cp) return i;
-  if (cp == kHouse) return 0x7F;
+  if (cp < 0x20 || cp == 0x7F) return -1;
   return Cp437FromUnicode(cp);
 }
 
