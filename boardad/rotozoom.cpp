@@ -3,6 +3,8 @@
 // CPU offers, every form bit for bit the same picture.
 #include "rotozoom.h"
 
+#include <initializer_list>
+
 #include "pictures.h"
 #include "rotozoom_paths.h"
 #include "vga.h"

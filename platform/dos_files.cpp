@@ -76,9 +76,10 @@ int DosCreate(DosFile* file, const uint8_t* name, uint16_t recordSize) {
 int DosOpen(DosFile* file, const uint8_t* name, uint16_t recordSize) {
   int result = OpenWith(file, name, recordSize, O_RDWR);
   if (result == 0) {
-    // A directory opens on some systems; DOS refuses it.
+    // A directory opens on some systems, and a pipe or socket would block the first
+    // read for ever; DOS refuses them.
     struct stat st;
-    if (fstat(file->handle, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(file->handle, &st) == 0 && (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
       ::close(file->handle);
       file->handle = -1;
       return kDosAccessDenied;

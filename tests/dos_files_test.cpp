@@ -53,6 +53,9 @@ TEST_F(DosFiles, FailuresGiveDosErrorNumbers) {
   EXPECT_EQ(kDosPathNotFound, DosOpen(&f, Name(Path("nodir/x.APP")), 2000));
   EXPECT_EQ(kDosPathNotFound, DosCreate(&f, Name(Path("nodir/x.APP")), 2000));
   EXPECT_EQ(kDosAccessDenied, DosOpen(&f, Name(dir), 2000));
+  std::string pipe = Path("pipe");
+  ASSERT_EQ(0, mkfifo(pipe.c_str(), 0644));
+  EXPECT_EQ(kDosAccessDenied, DosOpen(&f, Name(pipe), 2000));  // its first read would never return
   EXPECT_EQ(kDosFileNotFound, DosOpen(&f, reinterpret_cast<const uint8_t*>(""), 2000));
 
   // The current directory removed under the program: the create misses its directory.
