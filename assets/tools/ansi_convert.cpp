@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -475,7 +476,22 @@ std::vector<uint8_t> EncodeCrunched(const Painting& painting, int destRow, int l
   incoming.fill(kInf);
   incoming[0] = 0;
   bool firstCell = true;
-  std::vector<int> changed(kAttrs);
+  // Most cells can be written under only a few attributes (a glyph under exactly one, a
+  // blank under 32), so only the reachable attributes before a cell and the writable
+  // ones in it are visited; the sets are bitmaps, walked in increasing order.
+  using AttrSet = std::array<uint64_t, kAttrs / 64>;
+  auto add = [](AttrSet& set, int a) { set[static_cast<size_t>(a >> 6)] |= uint64_t{1} << (a & 63); };
+  auto list = [](const AttrSet& set, uint8_t* out) {
+    int n = 0;
+    for (size_t w = 0; w < set.size(); ++w)
+      for (uint64_t bits = set[w]; bits != 0; bits &= bits - 1)
+        out[n++] = static_cast<uint8_t>(static_cast<int>(w) * 64 + std::countr_zero(bits));
+    return n;
+  };
+  std::vector<AttrSet> reached;
+  uint8_t live[kAttrs];
+  uint8_t writable[kAttrs];
+  int changed[kAttrs];
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& t = rows[i];
     size_t len = t.size();
@@ -483,19 +499,30 @@ std::vector<uint8_t> EncodeCrunched(const Painting& painting, int destRow, int l
     tb.dist.assign((len + 1) * kAttrs, kInf);
     tb.changeFrom.assign(len * kAttrs, 0);
     tb.step.assign((len + 1) * kAttrs, Step{});
+    reached.assign(len + 1, AttrSet{});
     std::copy(incoming.begin(), incoming.end(), tb.dist.begin());
+    for (int a = 0; a < kAttrs; ++a)
+      if (incoming[static_cast<size_t>(a)] < kInf) add(reached[0], a);
     for (size_t c = 0; c < len; ++c) {
       const int* here = &tb.dist[c * kAttrs];
-      std::vector<int> live;
-      for (int a = 0; a < kAttrs; ++a)
-        if (here[a] < kInf) live.push_back(a);
+      const int liveCount = list(reached[c], live);
       const Target& cell = t[c];
-      for (int to = 0; to < kAttrs; ++to) {
-        changed[static_cast<size_t>(to)] = kInf;
-        if (((cell.attr ^ to) & cell.mask) != 0) continue;  // this cell could not be written
+      // The attributes this cell can be written under: its own, with any of the parts
+      // the glyph does not show changed.
+      AttrSet canWrite{};
+      const int fixed = cell.attr & cell.mask;
+      const int free = ~cell.mask & 0xFF;
+      for (int sub = free;; sub = (sub - 1) & free) {
+        add(canWrite, fixed | sub);
+        if (sub == 0) break;
+      }
+      const int writableCount = list(canWrite, writable);
+      for (int w = 0; w < writableCount; ++w) {
+        const int to = writable[w];
         int best = kInf;
         int from = 0;
-        for (int a : live) {
+        for (int l = 0; l < liveCount; ++l) {
+          const int a = live[l];
           int cost = here[a] + ((firstCell || (a & 0x0F) != (to & 0x0F)) ? 1 : 0) +
                      (((a ^ to) & 0x70) ? 1 : 0) + (((a ^ to) & 0x80) ? 1 : 0);
           if (cost < best) {
@@ -503,18 +530,20 @@ std::vector<uint8_t> EncodeCrunched(const Painting& painting, int destRow, int l
             from = a;
           }
         }
-        changed[static_cast<size_t>(to)] = best;
+        changed[to] = best;
         tb.changeFrom[c * kAttrs + static_cast<size_t>(to)] = static_cast<uint8_t>(from);
       }
       firstCell = false;
-      for (int a = 0; a < kAttrs; ++a) {
-        int base = changed[static_cast<size_t>(a)];
+      for (int w = 0; w < writableCount; ++w) {
+        const int a = writable[w];
+        int base = changed[a];
         if (base >= kInf) continue;
         auto relax = [&](size_t end, int cost, uint8_t op) {
           size_t k = end * kAttrs + static_cast<size_t>(a);
           if (base + cost < tb.dist[k]) {
             tb.dist[k] = base + cost;
             tb.step[k] = Step{op, static_cast<uint8_t>(end - c)};
+            add(reached[end], a);
           }
         };
         if (cell.ch >= 32) relax(c + 1, 1, kOpLiteral);
