@@ -58,7 +58,9 @@ void ScrollWipe() {
   uint8_t* page = TextBuffer();
   constexpr uint32_t kRowBytes = kTextColumns * 2;
   for (uint32_t step = 1; step <= kTextRows; ++step) {
-    std::memmove(page + kRowBytes, page, kTextPageSize - kRowBytes);
+    // Each row down one, from the bottom up, so no row is overwritten before it moved.
+    for (uint32_t row = kTextRows - 1; row >= 1; --row)
+      std::memcpy(page + row * kRowBytes, page + (row - 1) * kRowBytes, kRowBytes);
     std::memset(page, 0, kRowBytes);
     WaitRetrace();
   }

@@ -86,9 +86,14 @@ void Type(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/morvafuzzviewerXXXXXX";
-  if (!::mkdtemp(tmpl)) Fail("mkdtemp", errno);
-  dir = tmpl;
+  // Memory-backed where there is one: a disk file system writes the truncated and
+  // rewritten input back to disk at every close, a tenth of each execution.
+  char shm[] = "/dev/shm/morvafuzzviewerXXXXXX";
+  char tmp[] = "/tmp/morvafuzzviewerXXXXXX";
+  const char* made = ::mkdtemp(shm);
+  if (!made) made = ::mkdtemp(tmp);
+  if (!made) Fail("mkdtemp", errno);
+  dir = made;
   path = dir + "/FZ-art.APP";
   realStderr = ::dup(2);
   quietStderr = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

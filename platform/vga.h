@@ -37,9 +37,56 @@ struct VgaState {
 
 extern VgaState Vga;
 
-// Port I/O as the CPU sees it.
-uint8_t PortIn(uint16_t port);
-void PortOut(uint16_t port, uint8_t value);
+// The input status register (port 0x3DA): bit 3 while the vertical retrace runs.
+uint8_t ReadInputStatus();
+
+// Port I/O as the CPU sees it. Inline: a palette fade is some 100,000 DAC accesses.
+inline uint8_t PortIn(uint16_t port) {
+  switch (port) {
+    case 0x3C9: {
+      uint8_t value = Vga.dac[Vga.dacReadIndex][Vga.dacReadComponent];
+      if (++Vga.dacReadComponent == 3) {
+        Vga.dacReadComponent = 0;
+        ++Vga.dacReadIndex;
+      }
+      return value;
+    }
+    case 0x3C7:  // DAC state: 3 while the DAC is in read mode
+      return 0x03;
+    case 0x3C8:
+      return Vga.dacWriteIndex;
+    case 0x3DA:
+      return ReadInputStatus();
+    default:
+      return 0xFF;
+  }
+}
+
+inline void PortOut(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x3C7:
+      Vga.dacReadIndex = value;
+      Vga.dacReadComponent = 0;
+      break;
+    case 0x3C8:
+      Vga.dacWriteIndex = value;
+      Vga.dacWriteComponent = 0;
+      break;
+    case 0x3C9:
+      Vga.dacWriteLatch[Vga.dacWriteComponent] = value & 0x3F;
+      if (++Vga.dacWriteComponent == 3) {
+        Vga.dac[Vga.dacWriteIndex][0] = Vga.dacWriteLatch[0];
+        Vga.dac[Vga.dacWriteIndex][1] = Vga.dacWriteLatch[1];
+        Vga.dac[Vga.dacWriteIndex][2] = Vga.dacWriteLatch[2];
+        Vga.dacWriteComponent = 0;
+        ++Vga.dacWriteIndex;
+        ++Vga.dacWrites;
+      }
+      break;
+    default:
+      break;
+  }
+}
 
 // Video memory as the CPU sees it.
 inline uint8_t* GraphicsWindow() { return Vga.graphics; }
