@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -352,6 +353,58 @@ TEST(Encode, RandomArtDecodesAsPainted) {
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(converted, 200);
+}
+
+// The length of the shortest encoding by the plain search: at every cell, every
+// attribute the cell can be written under is reached from every attribute at all.
+size_t PlainShortestLength(const ansi::Painting& p, int dest) {
+  constexpr int kInf = 1 << 28;
+  struct Cell {
+    uint8_t ch, attr;
+  };
+  std::vector<std::vector<Cell>> rows;
+  for (int r = dest; r <= 25; ++r) {
+    std::vector<Cell> row;
+    for (int c = 1; c <= std::min(p.RowLength(r), 80); ++c) {
+      ansi::PaintedCell cell = p.At(r, c);
+      row.push_back(cell.written ? Cell{cell.ch, cell.attr} : Cell{' ', 0});
+    }
+    rows.push_back(row);
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::vector<int> incoming(256, kInf);
+  incoming[0] = 0;
+  bool first = true;
+  for (const auto& row : rows) {
+    std::vector<std::vector<int>> dist(row.size() + 1, std::vector<int>(256, kInf));
+    dist[0] = incoming;
+    for (size_t c = 0; c < row.size(); ++c) {
+      auto writable = [&](size_t at, int attr) { return ansi::LooksSame(row[at].ch, static_cast<uint8_t>(attr), row[at].ch, row[at].attr); };
+      for (int to = 0; to < 256; ++to) {
+        if (!writable(c, to)) continue;
+        int best = kInf;
+        for (int a = 0; a < 256; ++a)
+          best = std::min(best, dist[c][a] + ((first || (a & 0x0F) != (to & 0x0F)) ? 1 : 0) +
+                                    (((a ^ to) & 0x70) ? 1 : 0) + (((a ^ to) & 0x80) ? 1 : 0));
+        if (row[c].ch >= 32) dist[c + 1][to] = std::min(dist[c + 1][to], best + 1);
+        for (size_t e = c; e < row.size() && row[e].ch == row[c].ch && writable(e, to); ++e)
+          dist[e + 1][to] = std::min(dist[e + 1][to], best + (row[c].ch == ' ' ? 2 : 3));
+      }
+      first = false;
+    }
+    for (int a = 0; a < 256; ++a) incoming[a] = dist[row.size()][a] + 1;
+  }
+  return static_cast<size_t>(*std::min_element(incoming.begin(), incoming.end()));
+}
+
+TEST(Encode, AsShortAsThePlainSearch) {
+  std::mt19937 rng(20261212);
+  for (int i = 0; i < 30; ++i) {
+    std::string art = RandomArt(rng, i % 2 == 0);
+    auto conv = Convert(art);
+    if (conv.Failed()) continue;
+    EXPECT_EQ(PlainShortestLength(conv.painting, 1), conv.bytes.size()) << "random art " << i;
+  }
 }
 
 TEST(Convert, NoiseNeverBreaksIt) {
