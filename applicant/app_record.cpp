@@ -33,12 +33,6 @@ void BuildApplicationName(uint8_t name[kApplicationNameSize]) {
   std::memcpy(name, full, sizeof full);
 }
 
-bool NameHasDirectoryPart(const uint8_t* name) {
-  for (; *name; ++name)
-    if (*name == '/' || *name == '\\' || *name == ':') return true;
-  return false;
-}
-
 void SaveApplication() {
   uint8_t name[kApplicationNameSize];
   BuildApplicationName(name);
@@ -48,9 +42,8 @@ void SaveApplication() {
     std::fflush(stdout);
     return;
   }
-  // The file belongs in the current directory: a name that would reach elsewhere is
-  // refused as a missing directory is, before anything is created.
-  if (NameHasDirectoryPart(name)) RunError(kDosPathNotFound, "SaveApplication");
+  // DosCreate keeps the file in the current directory: a name that would reach
+  // elsewhere, or that DOS would not take, is refused with 3 before anything is created.
   DosFile file;
   CheckFileResult(DosCreate(&file, name, sizeof Application), "SaveApplication");
   CheckFileResult(DosWriteRecord(&file, &Application), "SaveApplication");

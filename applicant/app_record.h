@@ -28,8 +28,6 @@ void WriteKindTag(AppKind kind);
 constexpr int kApplicationNameSize = 11;  // ten characters and the terminating zero
 // Abbreviation characters 1-2, "-", tag characters 1-3, ".APP", cut at the first zero.
 void BuildApplicationName(uint8_t name[kApplicationNameSize]);
-// Whether the host would take part of the name as a directory or drive.
-bool NameHasDirectoryPart(const uint8_t* name);
 
 // Creates the .APP file named after the abbreviation and kind in the current directory
 // and writes the record; with an empty name the record goes to standard output.

@@ -2,6 +2,26 @@
 // at the first zero byte; they reach the host in UTF-8. Every call returns 0 on success
 // or the DOS error number: 2 file not found, 3 path not found, 5 access denied,
 // 100 read past the end, 101 write that stored less than asked.
+//
+// The host is case-sensitive and separates directories with '/'; names behave as on DOS
+// wherever that is safe:
+// - '\' separates directories as '/' does.
+// - A part of a path that does not exist exactly as given is looked up in its directory
+//   without regard to the case of ASCII letters, as DOS folded names; other characters
+//   must match byte for byte. Of several entries that match, the one spelt exactly as
+//   given wins, then the first in byte order of the host names ("AB" before "Ab" before
+//   "aB" before "ab").
+// - DosOpen opens regular files only (through a symbolic link too). A directory, device,
+//   pipe or socket is refused with 5 without being opened, so it is neither read nor
+//   woken; a node swapped in after the check is opened without blocking or taking a
+//   terminal and refused as well.
+// - DosCreate makes a file in the current directory only: a name with a directory or
+//   drive part ('/', '\', ':') or with a character DOS refuses in names (codes 1-31 and
+//   " * + , ; < = > ? [ ] |) is refused with 3, and nothing is created. An existing file
+//   whose name differs only in case is replaced under its own name, as on DOS, rather
+//   than joined by a second file.
+// Drive letters, device names (CON, NUL, ...) and 8.3 shortening have no meaning here:
+// they are ordinary names.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +37,10 @@ constexpr int kDosAccessDenied = 5;
 constexpr int kDosReadPastEnd = 100;
 constexpr int kDosShortWrite = 101;
 
-// Creates or truncates a file for writing records of `recordSize` bytes.
+// Creates or truncates a file in the current directory for writing records of
+// `recordSize` bytes.
 int DosCreate(DosFile* file, const uint8_t* name, uint16_t recordSize);
-// Opens an existing file for reading and writing.
+// Opens an existing regular file for reading and writing.
 int DosOpen(DosFile* file, const uint8_t* name, uint16_t recordSize);
 int DosReadRecord(DosFile* file, void* record);
 int DosWriteRecord(DosFile* file, const void* record);

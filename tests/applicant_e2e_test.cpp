@@ -1,8 +1,11 @@
 // applicant end to end through the headless frontend: the flows a user goes through,
 // with the screens, files and exit statuses they leave.
 #include <gtest/gtest.h>
+#include <dirent.h>
 
+#include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,17 @@ std::string Field(const std::vector<uint8_t>& record, int n) {
 }
 
 std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), '\0'); }
+
+// The names in a directory, without . and ..
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
 
 class Applicant : public ::testing::Test {
  protected:
@@ -256,8 +270,10 @@ TEST_F(Applicant, EmptyAbbreviationWritesTheRecordToStandardOutput) {
   EXPECT_EQ("artist", r.out.substr(1920, 6));
 }
 
-TEST_F(Applicant, AbbreviationThatWouldLeaveTheDirectoryIsRefused) {
-  for (const char* abbreviation : {"./", "a\\", "C:"}) {
+// A name that would leave the directory, or that DOS would not take, ends the program
+// with 3 and creates nothing.
+TEST_F(Applicant, AbbreviationThatDosRefusesIsRefused) {
+  for (const char* abbreviation : {"./", "a\\", "C:", "*?", "A|", "<>", "\"A", "[]"}) {
     TempDir d;
     std::vector<std::string> answers(24, "");
     answers[1] = abbreviation;
@@ -267,9 +283,24 @@ TEST_F(Applicant, AbbreviationThatWouldLeaveTheDirectoryIsRefused) {
     StateDump end = ReadDump(d / "end");
     EXPECT_EQ(0x03, end.Number("mode"));
     EXPECT_EQ(0, end.dac[7 * 3]);  // reported on a black palette
-    EXPECT_FALSE(FileExists(d / "a\\-art.APP"));
-    EXPECT_FALSE(FileExists(d / "C:-art.APP"));
+    EXPECT_EQ(std::set<std::string>({".script", ".stderr", ".stdout", "end.dac", "end.text", "end.txt", "end.vram"}),
+              Entries(d.path()))
+        << abbreviation;
   }
+}
+
+// Saving where a file of the same name in other letter case exists replaces that file.
+TEST_F(Applicant, SaveReplacesAFileThatDiffersOnlyInCase) {
+  std::ofstream(dir / "kr-ART.app", std::ios::binary) << std::string(3000, 'o');
+  std::vector<std::string> answers = SampleAnswers("c");
+  RunResult r = Run("key Enter\n" + FillForm(answers) + "key Esc\n");
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_FALSE(FileExists(dir / "KR-art.APP"));
+  std::vector<uint8_t> record = ReadBytes(dir / "kr-ART.app");
+  ASSERT_EQ(2000u, record.size());
+  EXPECT_EQ(Padded("KR"), Field(record, 2));
+  EXPECT_EQ(Padded(answers[0]), Field(record, 1));
+  EXPECT_EQ(Padded("artist"), Field(record, 25));
 }
 
 TEST_F(Applicant, CreateInAMissingDirectoryFailsWith3) {
@@ -328,6 +359,35 @@ TEST_F(Applicant, ViewerShowsASavedFileOnBothPages) {
   EXPECT_EQ(0x0F, end.Attr(1, 25));  // cleared white on black
 }
 
+// The viewer takes a path as DOS would: letters in any case, '\\' between directories.
+TEST_F(Applicant, ViewerOpensPathsTypedTheDosWay) {
+  std::vector<std::string> answers = SampleAnswers("d");
+  answers[1] = "AB";
+  RunResult saved = Run("key Enter\n" + FillForm(answers) + "key Esc\n");
+  ASSERT_EQ(0, saved.status) << saved.err;
+  ASSERT_TRUE(FileExists(dir / "AB-art.APP"));
+  ASSERT_EQ(0, std::system(("mkdir " + (dir / "sub") + " && cp " + (dir / "AB-art.APP") + " " + (dir / "sub")).c_str()));
+  std::vector<uint8_t> record = ReadBytes(dir / "sub/AB-art.APP");
+  record[0] = 'S';  // the copy in sub tells itself apart by its handle
+  std::ofstream(dir / "sub/AB-art.APP", std::ios::binary) << std::string(record.begin(), record.end());
+  struct Case {
+    const char* typed;
+    char handle;
+  } cases[] = {{"ab-art.app", 'd'}, {"sub\\AB-art.APP", 'S'}, {"SUB\\ab-ART.app", 'S'}, {"sub/../AB-ART.APP", 'd'}};
+  for (const Case& c : cases) {
+    RunResult r = Run(std::string("text ") + c.typed + "\nkey Enter\ndump page1\nkey PgDn\ndump page2\nkey Esc\n",
+                      {"/view"});
+    ASSERT_EQ(0, r.status) << c.typed << ": " << r.err;
+    StateDump page1 = ReadDump(dir / "page1");
+    EXPECT_EQ(std::string(1, c.handle) + answers[0].substr(1), page1.Row(16, 18, static_cast<int>(answers[0].size())))
+        << c.typed;
+    EXPECT_EQ("AB", page1.Row(17, 18, 2));
+    StateDump page2 = ReadDump(dir / "page2");
+    EXPECT_EQ("Morva VGA/ANSI artist application", page2.Row(3, 1, 33)) << c.typed;
+    EXPECT_EQ(answers[14], page2.Row(6, 57, static_cast<int>(answers[14].size())));
+  }
+}
+
 TEST_F(Applicant, ViewerWithAnUnknownKindShowsOnlyTheCommonPage) {
   std::vector<std::string> fields = SampleAnswers("u");
   fields.push_back("Artist");
@@ -359,7 +419,9 @@ TEST_F(Applicant, ViewerFileFailures) {
   struct Case {
     const char* path;
     int status;
-  } cases[] = {{"missing.APP", 2}, {"nodir/x.APP", 3}, {"adir", 5}, {"short.APP", 100}, {"long.APP", 0}};
+  } cases[] = {{"missing.APP", 2},  {"nodir/x.APP", 3},  {"nodir\\x.APP", 3}, {"adir", 5},     {"ADIR\\", 5},
+               {"/dev/ptmx", 5},    {"\\dev\\zero", 5}, {"short.APP", 100}, {"SHORT.app", 100}, {"long.APP", 0},
+               {"Long.App", 0}};
   for (const Case& c : cases) {
     RunResult r = Run(std::string("text ") + c.path + "\nkey Enter\nkey Esc\nat-exit dump end\n", {"/VIEW"});
     EXPECT_EQ(c.status, r.status) << c.path;

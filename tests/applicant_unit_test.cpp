@@ -57,13 +57,6 @@ TEST(AppRecordName, LongerTagsLeaveTheirTails) {
   EXPECT_EQ(std::string("musor\0", 6), FieldBytes(25, 6));
 }
 
-TEST(AppRecordName, DirectoryAndDrivePartsAreRecognised) {
-  const char* refused[] = {"a/-art.APP", "\\x", "C:-art.APP", "/"};
-  for (const char* n : refused) EXPECT_TRUE(NameHasDirectoryPart(reinterpret_cast<const uint8_t*>(n))) << n;
-  const char* fine[] = {"AB-art.APP", "..-art.APP", "\x82\x81-mus.APP"};
-  for (const char* n : fine) EXPECT_FALSE(NameHasDirectoryPart(reinterpret_cast<const uint8_t*>(n))) << n;
-}
-
 TEST(MenuSelection, ClampHasOnlyAnUpperBound) {
   struct Case {
     uint8_t before, scan, after;

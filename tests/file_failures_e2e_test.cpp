@@ -237,7 +237,8 @@ TEST(FileFailures, ViewerReportsEachFailureUnderThePrompt) {
       {"missing.APP", 2},           {"nodir/x.APP", 3},  {"nodir/deeper/x.APP", 3},
       {"/no-such-dir-here/x.APP", 3}, {"short.APP/x.APP", 3},  // a file where a directory should be
       {"adir", 5},                  {"adir/", 5},        {"short.APP", 100},
-      {"empty.APP", 100},
+      {"empty.APP", 100},           {"NoDir\\x.APP", 3}, {"ADIR", 5},
+      {"/dev/ptmx", 5},             {"\\dev\\zero", 5},  // devices are never read
   };
   const std::set<std::string> before = Entries(dir.path());
   for (const Case& c : cases) {
@@ -260,8 +261,9 @@ TEST(FileFailures, ViewerReportsEachFailureUnderThePrompt) {
   EXPECT_EQ(before, after);
 }
 
-// Every two-byte abbreviation, saved in-process: one with a path separator or a drive
-// colon is refused with 3 before anything is created, "." (a name that is the directory
+// Every two-byte abbreviation, saved in-process: one with a path separator, a drive
+// colon or another character DOS refuses in names (a control code, " * + , ; < = > ? [ ]
+// |) is refused with 3 before anything is created, "." (a name that is the directory
 // itself) is refused by the host, and every other one creates exactly its own file in the
 // working directory and nothing anywhere else.
 TEST(FileFailures, NoAbbreviationSavesOutsideTheWorkingDirectory) {
@@ -273,6 +275,7 @@ TEST(FileFailures, NoAbbreviationSavesOutsideTheWorkingDirectory) {
   ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
   ASSERT_EQ(0, chdir(work.c_str()));
   MachineFixture machine;
+  auto refusedIn = [](int c) { return c < 32 || std::strchr("\"*+,;<=>?[]|/\\:", c) != nullptr; };
   int refused = 0, saved = 0;
   // An empty name (first byte zero) goes to standard output; that is tested elsewhere.
   for (int first = 1; first <= 255; ++first) {
@@ -292,7 +295,7 @@ TEST(FileFailures, NoAbbreviationSavesOutsideTheWorkingDirectory) {
         status = e.status;
       }
       std::set<std::string> entries = Entries(work);
-      if (NameHasDirectoryPart(name)) {
+      if (refusedIn(first) || (second != 0 && refusedIn(second))) {
         ASSERT_EQ(3, status) << first << "," << second;
         ASSERT_TRUE(entries.empty()) << first << "," << second;
         ++refused;
@@ -310,8 +313,9 @@ TEST(FileFailures, NoAbbreviationSavesOutsideTheWorkingDirectory) {
   ASSERT_EQ(0, chdir(previous));
   EXPECT_EQ(std::set<std::string>{"work"}, Entries(outer.path()));
   EXPECT_EQ(rootBefore, Entries("/"));
-  // '/', '\' and ':' as the first byte (256 each) or the second (255 each, after 1-255).
-  EXPECT_EQ(3 * 256 + 3 * 252, refused);
+  // 46 refused bytes (codes 1-31 and 15 others) as the first byte, with any second one,
+  // or as the second after one of the 209 others.
+  EXPECT_EQ(46 * 256 + 209 * 46, refused);
   EXPECT_EQ(255 * 256 - refused - 1, saved);
 }
 
