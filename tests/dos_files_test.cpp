@@ -261,6 +261,8 @@ TEST_F(DosFiles, CreateRefusesWhatDosRefusesAndLeavesTheDirectory) {
     EXPECT_EQ(kDosPathNotFound, DosCreate(&f, Name(name), 2000)) << name;
     EXPECT_EQ(-1, f.handle);
     EXPECT_EQ(std::set<std::string>{"sub"}, Entries()) << name;
+    for (const std::string& made : Entries())  // keeps a failure to its own case
+      if (made != "sub") unlink(made.c_str());
   }
   ASSERT_EQ(0, rmdir("sub"));
   EXPECT_TRUE(Entries().empty());
