@@ -1,7 +1,5 @@
 // apptool: lists, shows and exports .APP files, the applications that applicant saves.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,16 +19,6 @@ int UsageError(const std::string& problem) {
 }
 
 }  // namespace
-
-void ReportProblem(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "apptool: %s: %s\n", PrintableName(path).c_str(), reason.c_str());
-}
-
-bool WriteOut(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
-  std::fprintf(stderr, "apptool: standard output: %s\n", std::strerror(errno));
-  return false;
-}
 
 int main(int argc, char** argv) {
   if (argc < 2) return UsageError("no command given");
