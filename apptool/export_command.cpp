@@ -1,5 +1,7 @@
 #include <algorithm>
-#include <optional>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 #include "app_file.h"
 #include "commands.h"
