@@ -15,6 +15,17 @@ static_assert(sizeof(AppRecord) == 2000, "a .APP file is exactly one 2000-byte r
 // 0 artist, 1 coder, 2 musician: the order of the title menu's items.
 enum AppKind : uint8_t { ArtistKind = 0, CoderKind = 1, MusicianKind = 2 };
 
+// The kind a KindTag names by its first character: small a, c or m; any other byte
+// names no kind.
+inline bool KindOfTag(uint8_t first, AppKind* kind) {
+  switch (first) {
+    case 'a': *kind = ArtistKind; return true;
+    case 'c': *kind = CoderKind; return true;
+    case 'm': *kind = MusicianKind; return true;
+    default: return false;
+  }
+}
+
 // The one record of a run; field n (1-25) is Application.fields[n - 1].
 extern AppRecord Application;
 

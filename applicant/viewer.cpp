@@ -25,14 +25,7 @@ void WriteLineEnd() {
 }
 
 // The kind's screens, or none when field 25 does not start with a, c or m.
-bool KindOfRecord(AppKind* kind) {
-  switch (Field(25).chars[0]) {
-    case 'a': *kind = ArtistKind; return true;
-    case 'c': *kind = CoderKind; return true;
-    case 'm': *kind = MusicianKind; return true;
-    default: return false;
-  }
-}
+bool KindOfRecord(AppKind* kind) { return KindOfTag(Field(25).chars[0], kind); }
 
 void ShowFields(const FieldPlace* places, int count) {
   for (int i = 0; i < count; ++i) {

@@ -1,7 +1,8 @@
 #include "cp437.h"
 
-size_t Cp437ToUtf8(uint8_t c, char* out) {
-  uint32_t u = c < 0x80 ? c : Cp437UpperHalf[c - 0x80];
+namespace {
+
+size_t EncodeUtf8(uint32_t u, char* out) {
   if (u < 0x80) {
     out[0] = static_cast<char>(u);
     return 1;
@@ -17,7 +18,6 @@ size_t Cp437ToUtf8(uint8_t c, char* out) {
   return 3;
 }
 
-namespace {
 // The pictures code page 437 draws for the control codes 1-31 and 127 (the C library's
 // converter gives those bytes as controls); a character typed from these (§ and ¶ are
 // on many keyboards) is that byte.
@@ -26,7 +26,17 @@ constexpr uint16_t kLowGraphics[32] = {
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 constexpr uint16_t kHouse = 0x2302;  // 127
+
 }  // namespace
+
+size_t Cp437ToUtf8(uint8_t c, char* out) { return EncodeUtf8(c < 0x80 ? c : Cp437UpperHalf[c - 0x80], out); }
+
+size_t Cp437GlyphToUtf8(uint8_t c, char* out) {
+  if (c == 0) return EncodeUtf8(' ', out);
+  if (c < 32) return EncodeUtf8(kLowGraphics[c], out);
+  if (c == 0x7F) return EncodeUtf8(kHouse, out);
+  return Cp437ToUtf8(c, out);
+}
 
 int Cp437FromUnicode(uint32_t codePoint) {
   if (codePoint < 0x80) return static_cast<int>(codePoint);
