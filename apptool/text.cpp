@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cp437.h"
 
@@ -77,7 +78,11 @@ std::string JsonString(const std::string& utf8) {
   return out + "\"";
 }
 
-std::string CsvField(const std::string& utf8) {
+std::string CsvField(const std::string& text) {
+  // Answers come from callers nobody knows; a spreadsheet would run one that starts like
+  // a formula, so such a cell is kept as text with the usual leading apostrophe.
+  const bool formula = !text.empty() && std::strchr("=+-@", text.front()) != nullptr;
+  const std::string utf8 = formula ? "'" + text : text;
   bool quote = utf8.find_first_of(",\"\r\n") != std::string::npos ||
                (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
   if (!quote) return utf8;

@@ -23,5 +23,6 @@ std::string PadRight(const std::string& utf8, size_t width);
 // A JSON string literal: quotes, backslashes and control characters escaped.
 std::string JsonString(const std::string& utf8);
 // A CSV field: quoted, quotes doubled, whenever it holds a comma, quote or line break,
-// or blanks at its ends.
+// or blanks at its ends. Text that a spreadsheet would take as a formula (starting with
+// = + - or @) gets a leading apostrophe.
 std::string CsvField(const std::string& utf8);

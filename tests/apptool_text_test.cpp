@@ -49,6 +49,12 @@ TEST(AppToolText, CsvFieldsQuoteOnlyWhereAReaderNeedsIt) {
       {"two\r\nlines", "\"two\r\nlines\""},
       {" padded ", "\" padded \""},
       {"Renée ░", "Renée ░"},
+      // Formulas a caller typed stay text in a spreadsheet.
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1 555 0100", "'+1 555 0100"},
+      {"-2", "'-2"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"a=b", "a=b"},
   };
   for (const Conversion& c : cases) EXPECT_EQ(CsvField(c.in), c.out) << c.in;
 }
