@@ -225,7 +225,7 @@ TEST(FileFailures, SaveOnAFullTmpfsFailsWith101) {
   auto mountFullDisk = [&]() -> int {
     if (!OwnMountNamespace() || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", work.c_str(), "tmpfs", 0, "size=16k") != 0) {
-      std::fprintf(stderr, "%s\n", std::strerror(errno));
+      std::ofstream(outer / "mount-error") << std::strerror(errno);  // the child's stderr is not yet the file
       return kMountRefused;
     }
     int fd = open((work + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -251,7 +251,7 @@ TEST(FileFailures, SaveOnAFullTmpfsFailsWith101) {
   }
   RunResult r = Finish(pid, outer.path());
   if (r.status == kMountRefused) {
-    const std::string why = "cannot mount a tmpfs here, not even in a user namespace: " + r.err;
+    const std::string why = "cannot mount a tmpfs here, not even in a user namespace: " + Slurp(outer / "mount-error");
     if (RunningInCi()) FAIL() << why;
     GTEST_SKIP() << why;
   }
