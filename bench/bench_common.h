@@ -14,8 +14,10 @@ void RegisterProgramBenchmarks();
 // Case names; the ratios at the end of a run are taken between their medians.
 inline constexpr const char* kLoadFloorCase = "floor/texture_loads";
 inline constexpr const char* kMemset13Case = "floor/memset_960x720_argb";
-inline constexpr const char* kMemsetTextCase = "floor/memset_720x400_argb";
 inline constexpr const char* kRotozoomReferenceCase = "rotozoom/reference_scalar";
 inline constexpr const char* kRotozoomCase = "rotozoom/DrawRotozoom";
 inline constexpr const char* kPresent13Case = "present13/render_then_scale_960x720";
-inline constexpr const char* kPresentTextCase = "presenttext/RenderScreen_720x400";
+inline constexpr const char* kPresentTextCase = "presenttext/render_then_scale_960x720";
+// The whole program: the time column is that of 5000 frames.
+inline constexpr const char* kProgramCase = "program/boardad_headless_unpaced_5000_frames";
+inline constexpr const char* kProgramPlainCase = "program/boardad_headless_unpaced_5000_frames_plain_background";

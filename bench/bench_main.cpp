@@ -77,10 +77,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         kMemset13Case,
         kPresent13Case,
         "present13/part_RenderScreen_320x200",
-        kMemsetTextCase,
         kPresentTextCase,
-        "program/boardad_headless_unpaced",
-        "program/boardad_headless_unpaced_plain_background",
+        "presenttext/part_RenderScreen_720x400",
+        kProgramCase,
+        kProgramPlainCase,
     };
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
       if (run.run_name.function_name == order[i]) return i;
@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
   bool all = reporter.PrintRatio("rotozoom/load-floor", kRotozoomCase, kLoadFloorCase);
   all = reporter.PrintRatio("rotozoom/reference", kRotozoomCase, kRotozoomReferenceCase) && all;
   all = reporter.PrintRatio("present13/memset", kPresent13Case, kMemset13Case) && all;
-  all = reporter.PrintRatio("presenttext/memset", kPresentTextCase, kMemsetTextCase) && all;
+  // Both present the same 960x720 picture, so both stand against the same floor.
+  all = reporter.PrintRatio("presenttext/memset", kPresentTextCase, kMemset13Case) && all;
   benchmark::Shutdown();
   return all ? 0 : 1;
 }

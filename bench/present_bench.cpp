@@ -1,6 +1,7 @@
 // Turning the emulated screen into host pixels, as every presented frame does: the
 // renderer (mode 13h through the DAC, or the text page with 9-dot cells) and the
-// window's scaler to the 4:3 picture of the default 960x720 window.
+// window's scaler to the 4:3 picture of the default 960x720 window. Each "present" case
+// times both, each "part" case the renderer alone.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -44,15 +45,6 @@ void MemsetScaled(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sizeof scaled));
 }
 
-void MemsetText(benchmark::State& state) {
-  constexpr size_t kBytes = 720 * 400 * sizeof(uint32_t);
-  for (auto _ : state) {
-    std::memset(image.pixels, 0, kBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBytes));
-}
-
 // Every iteration a new frame that differs from the last in every row, so the whole
 // picture is scaled again, as for boardad's frames.
 void Present13(benchmark::State& state) {
@@ -65,6 +57,28 @@ void Present13(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(GraphicsWindow(), frames[next ^= 1], kGraphicsVisibleSize);
+    state.ResumeTiming();
+    RenderScreen(Vga, 0, &image);
+    scaler.Update(image, kScaledWidth, kScaledHeight, &first, &end);
+    benchmark::DoNotOptimize(scaler.pixels());
+    benchmark::ClobberMemory();
+  }
+  if (first != 0 || end != kScaledHeight) state.SkipWithError("not every row was scaled");
+}
+
+// The same for the text screen: every iteration every cell's colours change, so every
+// row is rendered and scaled again.
+void PresentText(benchmark::State& state) {
+  TextScreen();
+  static uint8_t pages[2][kTextPageSize];
+  std::memcpy(pages[0], Vga.text, kTextPageSize);
+  std::memcpy(pages[1], Vga.text, kTextPageSize);
+  for (uint32_t i = 1; i < kTextPageSize; i += 2) pages[1][i] = static_cast<uint8_t>(pages[1][i] ^ 0x11);
+  static PictureScaler scaler;
+  int first = 0, end = 0, next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(Vga.text, pages[next ^= 1], kTextPageSize);
     state.ResumeTiming();
     RenderScreen(Vga, 0, &image);
     scaler.Update(image, kScaledWidth, kScaledHeight, &first, &end);
@@ -94,8 +108,8 @@ void RenderText(benchmark::State& state) {
 
 void RegisterPresentBenchmarks() {
   benchmark::RegisterBenchmark(kMemset13Case, MemsetScaled)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(kMemsetTextCase, MemsetText)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(kPresent13Case, Present13)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("present13/part_RenderScreen_320x200", Render13)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(kPresentTextCase, RenderText)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(kPresentTextCase, PresentText)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("presenttext/part_RenderScreen_720x400", RenderText)->Unit(benchmark::kMicrosecond);
 }

@@ -1,15 +1,15 @@
-// The whole of boardad, headless and unpaced (MORVA_FRAME_RATE=0): frames a second.
+// The whole of boardad, headless and unpaced (MORVA_FRAME_RATE=0): the time of a fixed
+// number of frames, and frames a second.
 //
-// The program runs in-process under the headless frontend with the script
-// "wait 1000 / key Esc": at frame rate 0 the headless clock follows real time, so the
-// advertisement animates for about a second of real time and then ends as after a key.
-// boardad checks the keyboard exactly once a frame while the 256-colour mode is on; a
-// thin wrapper around the frontend counts those checks.
+// The program runs in-process under the headless frontend. boardad checks the keyboard
+// exactly once a frame while the 256-colour mode is on; a thin wrapper around the
+// frontend counts those checks, and at the one that ends the last frame puts Esc into the
+// keyboard buffer, so the advertisement ends there as after a key. The time is that of
+// the frames alone, from the key check that ends the first frame to the one that ends
+// the last: start-up and the closing fade are left out.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -27,6 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr long kTimedFrames = 5000;
+
 class FrameCountingHost : public Host {
  public:
   explicit FrameCountingHost(std::unique_ptr<Host> inner) : inner_(std::move(inner)) {}
@@ -34,9 +36,12 @@ class FrameCountingHost : public Host {
   void WaitUntil(uint64_t ticks) override { inner_->WaitUntil(ticks); }
   void ServiceInput() override {
     if (Vga.mode == VideoMode::Graphics320x200) {
-      if (frames == 0) firstFrame = Clock::now();
-      lastFrame = Clock::now();
       ++frames;
+      if (frames == 1) firstFrameEnd = Clock::now();
+      if (frames == 1 + kTimedFrames) {
+        lastFrameEnd = Clock::now();
+        KeyboardPut(MakeKey(0x01, 27));  // Esc
+      }
     }
     inner_->ServiceInput();
   }
@@ -46,56 +51,40 @@ class FrameCountingHost : public Host {
   void AtExit(int status) override { inner_->AtExit(status); }
 
   long frames = 0;
-  Clock::time_point firstFrame, lastFrame;
+  Clock::time_point firstFrameEnd, lastFrameEnd;
 
  private:
   std::unique_ptr<Host> inner_;
 };
 
-std::string WriteScript() {
-  std::string path = "/tmp/morva_bench_boardad_" + std::to_string(getpid()) + ".script";
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return "";
-  std::fputs("wait 1000\nkey Esc\n", f);
-  std::fclose(f);
-  return path;
-}
-
 void BoardAdUnpaced(benchmark::State& state, RotozoomPath path) {
   UseRotozoomPath(path);
   state.SetLabel(std::string("background: ") + RotozoomPathName(path));
-  std::string script = WriteScript();
   std::string error;
-  long frames = 0;
-  double animatedSeconds = 0;
+  double seconds = 0;
   for (auto _ : state) {
-    std::unique_ptr<Host> headless = CreateHeadlessHost(script.c_str(), &error);
-    if (!headless) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
+    std::unique_ptr<Host> headless = CreateHeadlessHost(nullptr, &error);  // no script: never fails
     FrameCountingHost host(std::move(headless));
     Host* previous = ActiveHost;
     ActiveHost = &host;
     ResetMachine();
     MachineSetFrameRate(0);
     ResetBoardAd();
-    Clock::time_point start = Clock::now();
     try {
       BoardAdMain();
     } catch (const ProgramExit&) {
     }
-    Clock::time_point end = Clock::now();
     ActiveHost = previous;
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    frames += host.frames;
-    // The frames between the first key check and the last; start-up and the closing fade
-    // are outside it.
-    animatedSeconds += std::chrono::duration<double>(host.lastFrame - host.firstFrame).count();
+    if (host.frames != 1 + kTimedFrames) {
+      state.SkipWithError(("the advertisement ended after " + std::to_string(host.frames) + " frames").c_str());
+      break;
+    }
+    double timed = std::chrono::duration<double>(host.lastFrameEnd - host.firstFrameEnd).count();
+    state.SetIterationTime(timed);
+    seconds += timed;
   }
-  std::remove(script.c_str());
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-  if (animatedSeconds > 0) state.counters["fps"] = static_cast<double>(frames - state.iterations()) / animatedSeconds;
+  if (seconds > 0)
+    state.counters["fps"] = static_cast<double>(kTimedFrames) * static_cast<double>(state.iterations()) / seconds;
   UseRotozoomPath(BestRotozoomPath());
   ResetBenchMachine();
 }
@@ -105,13 +94,12 @@ void BoardAdUnpaced(benchmark::State& state, RotozoomPath path) {
 void RegisterProgramBenchmarks() {
   // With DrawRotozoom as it is, and with the plain loop: what the background's speed-up
   // gives the whole program.
-  benchmark::RegisterBenchmark("program/boardad_headless_unpaced", BoardAdUnpaced, BestRotozoomPath())
+  benchmark::RegisterBenchmark(kProgramCase, BoardAdUnpaced, BestRotozoomPath())
       ->UseManualTime()
       ->Iterations(1)
       ->Repetitions(3)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("program/boardad_headless_unpaced_plain_background", BoardAdUnpaced,
-                               RotozoomPath::Portable)
+  benchmark::RegisterBenchmark(kProgramPlainCase, BoardAdUnpaced, RotozoomPath::Portable)
       ->UseManualTime()
       ->Iterations(1)
       ->Repetitions(3)

@@ -421,7 +421,6 @@ TEST(Convert, NoiseNeverBreaksIt) {
   }
 }
 
-#ifdef ANS2CRUNCH_BINARY
 class Cli : public ::testing::Test {
  protected:
   std::string dir_ = ::testing::TempDir();
@@ -470,6 +469,5 @@ TEST_F(Cli, CheckModeOnlyReports) {
   EXPECT_NE(std::string::npos, Read("err.txt").find("b.ans:3: error"));
   EXPECT_EQ(2, Run("--bogus"));
 }
-#endif
 
 }  // namespace

@@ -412,25 +412,16 @@ TEST_F(Applicant, ViewerWithAnEmptyPathShowsTheCreditsOnBlue) {
   EXPECT_EQ(23, end.Number("cursor_row"));
 }
 
-TEST_F(Applicant, ViewerFileFailures) {
-  WriteRecord(dir / "short.APP", {"a"}, 1999);
-  WriteRecord(dir / "long.APP", {"x", "LG"}, 2001);
-  ASSERT_EQ(0, std::system(("mkdir " + (dir / "adir")).c_str()));
-  struct Case {
-    const char* path;
-    int status;
-  } cases[] = {{"missing.APP", 2},  {"nodir/x.APP", 3},  {"nodir\\x.APP", 3}, {"adir", 5},     {"ADIR\\", 5},
-               {"/dev/ptmx", 5},    {"\\dev\\zero", 5}, {"short.APP", 100}, {"SHORT.app", 100}, {"long.APP", 0},
-               {"Long.App", 0}};
-  for (const Case& c : cases) {
-    RunResult r = Run(std::string("text ") + c.path + "\nkey Enter\nkey Esc\nat-exit dump end\n", {"/VIEW"});
-    EXPECT_EQ(c.status, r.status) << c.path;
-    StateDump end = ReadDump(dir / "end");
-    if (c.status != 0) {
-      EXPECT_NE(std::string::npos, r.err.find("Runtime error " + std::to_string(c.status) + " at ")) << r.err;
-      EXPECT_EQ("ENTER PATH AND FILENAME OF THE APP TO VIEW : ", end.Row(5, 1, 45)) << c.path;
-    }
-  }
+// A file longer than a record views as its first 2000 bytes (its failures are in
+// file_failures_e2e_test.cpp).
+TEST_F(Applicant, ViewerShowsTheFirstRecordOfALongerFile) {
+  WriteRecord(dir / "long.APP", {"Longer", "LG"}, 2001);
+  RunResult r = Run("text long.APP\nkey Enter\ndump page1\nkey Esc\n", {"/VIEW"});
+  ASSERT_EQ(0, r.status) << r.err;
+  StateDump page1 = ReadDump(dir / "page1");
+  ASSERT_TRUE(page1.ok);
+  EXPECT_EQ("Handle", page1.Row(16, 8, 6));
+  EXPECT_EQ("Longer", page1.Row(16, 18, 6));
 }
 
 TEST_F(Applicant, OtherArgumentsOpenTheMenu) {

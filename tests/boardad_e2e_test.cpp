@@ -17,11 +17,17 @@ namespace {
 const std::string kBoardAd = BOARDAD_BINARY;
 
 // Columns of rows 187-199 that hold anything but colour 0: the current line's text.
+// With none, the columns are wider than the screen, so that a check that the text keeps
+// within bounds fails.
 std::pair<int, int> TextColumns(const StateDump& d) {
-  int x0 = 999, x1 = -1;
+  int x0 = -1, x1 = 320;
+  bool any = false;
   for (int y = 187; y <= 199; ++y)
     for (int x = 0; x < 320; ++x)
-      if (d.Pixel(x, y) != 0) x0 = std::min(x0, x), x1 = std::max(x1, x);
+      if (d.Pixel(x, y) != 0) {
+        if (!any) x0 = x1 = x, any = true;
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+      }
   return {x0, x1};
 }
 

@@ -23,15 +23,20 @@
 
 namespace {
 
-// Columns of rows [y0, y1] that hold anything but colour 0.
+// Columns of rows [y0, y1] that hold anything but colour 0. With none, the span is wider
+// than the screen, so that a check that the text keeps within bounds fails.
 struct Span {
-  int x0 = 999, x1 = -1;
+  int x0 = -1, x1 = 320;
 };
 Span LitColumns(const uint8_t* screen, int y0, int y1) {
   Span s;
+  bool any = false;
   for (int y = y0; y <= y1; ++y)
     for (int x = 0; x < 320; ++x)
-      if (screen[y * 320 + x] != 0) s.x0 = std::min(s.x0, x), s.x1 = std::max(s.x1, x);
+      if (screen[y * 320 + x] != 0) {
+        if (!any) s.x0 = s.x1 = x, any = true;
+        s.x0 = std::min(s.x0, x), s.x1 = std::max(s.x1, x);
+      }
   return s;
 }
 

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -93,26 +94,55 @@ RunResult Finish(pid_t pid, const std::string& outdir) {
   return r;
 }
 
-// A "dump PREFIX" line whose PREFIX.vram is a named pipe holds the program at that line
-// until the test reads the pipe: a gate between the script and the test. Reads the
-// dump's 65,536 bytes; false if the program ended before it got there.
-bool PassGate(const std::string& fifo, pid_t pid) {
-  int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+// Whether the child has ended, without reaping it: Finish still gets its status.
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Reads all `size` bytes that the child writes into the named pipe `path`. False when the
+// child stops writing or ends first.
+bool ReadPipe(const std::string& path, size_t size, pid_t pid) {
+  // Non-blocking, so that a child that never comes cannot hold the test; a reader that
+  // has not seen a writer yet gets neither data nor a hang-up from poll.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return false;
   size_t got = 0;
   char buffer[8192];
-  while (got < 65536) {
+  while (got < size) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 100) > 0) {
-      ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n > 0) got += static_cast<size_t>(n);
+      ssize_t n = read(fd, buffer, std::min(sizeof buffer, size - got));
+      if (n > 0) {
+        got += static_cast<size_t>(n);
+        continue;
+      }
+      if (n == 0) break;  // the writer closed the pipe before the end
     }
-    int wstatus;
-    if (got < 65536 && waitpid(pid, &wstatus, WNOHANG) == pid) break;  // it ended: never coming
+    if (Ended(pid)) break;
   }
   close(fd);
-  return got == 65536;
+  return got == size;
 }
+
+// A gate between the script and the test: a "dump PREFIX" line whose PREFIX.vram and
+// PREFIX.text are named pipes. The program writes the dump's files one after the other,
+// and opening a named pipe for writing waits for a reader. Reached reads the whole
+// .vram: the program is at that line and waits to open .text, and stays there (whatever
+// the pipe's buffer holds) until Release opens .text and reads it. Neither reaps the child.
+class Gate {
+ public:
+  explicit Gate(std::string prefix) : prefix_(std::move(prefix)) {
+    made_ = mkfifo((prefix_ + ".vram").c_str(), 0644) == 0 && mkfifo((prefix_ + ".text").c_str(), 0644) == 0;
+  }
+  bool made() const { return made_; }
+  bool Reached(pid_t pid) const { return ReadPipe(prefix_ + ".vram", 65536, pid); }
+  bool Release(pid_t pid) const { return ReadPipe(prefix_ + ".text", 4000, pid); }
+
+ private:
+  std::string prefix_;
+  bool made_ = false;
+};
 
 // The keys of an artist form with abbreviation KR, every other answer empty; `beforeLast`
 // comes before the Enter of the 24th answer, which saves.
@@ -142,41 +172,60 @@ TEST(FileFailures, SaveAfterTheWorkingDirectoryWasRemovedFailsWith3) {
   TempDir outer;
   const std::string work = outer / "work";
   ASSERT_EQ(0, mkdir(work.c_str(), 0755));
-  ASSERT_EQ(0, mkfifo((outer / "started.vram").c_str(), 0644));
-  ASSERT_EQ(0, mkfifo((outer / "filled.vram").c_str(), 0644));
-  const std::string script = "dump " + (outer / "started") + "\n" +
-                             ArtistFormScript("dump " + (outer / "filled") + "\n") + "at-exit dump " + (outer / "end") +
-                             "\n";
+  Gate filled(outer / "filled");
+  ASSERT_TRUE(filled.made()) << std::strerror(errno);
+  const std::string script = ArtistFormScript("dump " + (outer / "filled") + "\n") + "at-exit dump " + (outer / "end") + "\n";
   pid_t pid = Start({}, script, work, outer.path());
-  // The program is running in the directory once it reaches the first gate; the
-  // directory goes while it waits at the second, before the Enter that saves.
-  bool started = PassGate(outer / "started.vram", pid);
-  EXPECT_TRUE(started);
+  // The directory goes while the program waits at the gate, before the Enter that saves.
+  bool reached = filled.Reached(pid);
+  EXPECT_TRUE(reached);
   EXPECT_EQ(0, rmdir(work.c_str())) << std::strerror(errno);
-  bool filled = started && PassGate(outer / "filled.vram", pid);
-  EXPECT_TRUE(filled);
+  bool released = reached && filled.Release(pid);
+  EXPECT_TRUE(released);
+  if (!released) kill(pid, SIGKILL);  // never left waiting at the gate
   RunResult r = Finish(pid, outer.path());
   ExpectSaveReport(r, ReadDump(outer / "end"), 3);
   EXPECT_FALSE(FileExists(work));
   // Nothing was created anywhere else instead.
   EXPECT_EQ((std::set<std::string>{"end.dac", "end.text", "end.txt", "end.vram", "filled.dac", "filled.text",
-                                   "filled.txt", "filled.vram", "script", "started.dac", "started.text",
-                                   "started.txt", "started.vram", "stderr", "stdout"}),
+                                   "filled.txt", "filled.vram", "script", "stderr", "stdout"}),
             Entries(outer.path()));
 }
 
+// Writes one line into a /proc file of this process; false if it cannot.
+bool WriteProcFile(const char* path, const std::string& line) {
+  int fd = open(path, O_WRONLY);
+  if (fd < 0) return false;
+  bool ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  close(fd);
+  return ok;
+}
+
+// Moves this process into a mount namespace of its own: directly as root, or else inside
+// a user namespace of its own, in which this user is root. Mounts made there go with it.
+bool OwnMountNamespace() {
+  if (unshare(CLONE_NEWNS) == 0) return true;
+  uid_t uid = getuid();
+  gid_t gid = getgid();
+  return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && WriteProcFile("/proc/self/setgroups", "deny") &&
+         WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+         WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
 // The disk cannot take the record: 101, and the file created before the write stays
-// behind with what the write stored.
+// behind with what the write stored (nothing: the disk had no room at all).
 TEST(FileFailures, SaveOnAFullTmpfsFailsWith101) {
   TempDir outer;
   const std::string work = outer / "work";
   ASSERT_EQ(0, mkdir(work.c_str(), 0755));
   constexpr int kMountRefused = 99;
-  // The mount lives in a mount namespace of the child's own and goes with it.
+  // A 16 KiB tmpfs over the working directory, filled up; it lives in the child's own
+  // mount namespace, so the test sees it only through the child's /proc/PID/cwd, and only
+  // while the child waits at the gate on its way out.
   auto mountFullDisk = [&]() -> int {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (!OwnMountNamespace() || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", work.c_str(), "tmpfs", 0, "size=16k") != 0) {
-      std::fprintf(stderr, "%s\n", std::strerror(errno));
+      std::ofstream(outer / "mount-error") << std::strerror(errno);  // the child's stderr is not yet the file
       return kMountRefused;
     }
     int fd = open((work + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -187,11 +236,29 @@ TEST(FileFailures, SaveOnAFullTmpfsFailsWith101) {
     close(fd);
     return 0;
   };
-  pid_t pid = Start({}, ArtistFormScript() + "at-exit dump " + (outer / "end") + "\n", work, outer.path(),
-                    mountFullDisk);
+  Gate leaving(outer / "leaving");
+  ASSERT_TRUE(leaving.made()) << std::strerror(errno);
+  pid_t pid = Start({}, ArtistFormScript() + "at-exit dump " + (outer / "end") + "\nat-exit dump " + (outer / "leaving") + "\n",
+                    work, outer.path(), mountFullDisk);
+  std::set<std::string> left;
+  struct stat record {};
+  bool recordThere = false;
+  if (leaving.Reached(pid)) {
+    const std::string cwd = "/proc/" + std::to_string(pid) + "/cwd";
+    left = Entries(cwd);
+    recordThere = stat((cwd + "/KR-art.APP").c_str(), &record) == 0;
+    if (!leaving.Release(pid)) kill(pid, SIGKILL);
+  }
   RunResult r = Finish(pid, outer.path());
-  if (r.status == kMountRefused) GTEST_SKIP() << "cannot mount a tmpfs here: " << r.err;
+  if (r.status == kMountRefused) {
+    const std::string why = "cannot mount a tmpfs here, not even in a user namespace: " + Slurp(outer / "mount-error");
+    if (RunningInCi()) FAIL() << why;
+    GTEST_SKIP() << why;
+  }
   ExpectSaveReport(r, ReadDump(outer / "end"), 101);
+  EXPECT_EQ((std::set<std::string>{"filler", "KR-art.APP"}), left);
+  ASSERT_TRUE(recordThere);
+  EXPECT_EQ(0, record.st_size);
 }
 
 TEST(FileFailures, SaveIntoADeviceThatIsAlwaysFullFailsWith101) {
@@ -222,7 +289,7 @@ TEST(FileFailures, SaveThatStoresPartOfTheRecordFailsWith101AndLeavesThePart) {
 }
 
 // The viewer's failures, each with the report under the prompt and the typed path, and
-// nothing in the directory touched.
+// nothing in the directory touched. Each case reads the dump of its own run.
 TEST(FileFailures, ViewerReportsEachFailureUnderThePrompt) {
   TempDir dir;
   std::string record(2000, '\0');
@@ -230,34 +297,41 @@ TEST(FileFailures, ViewerReportsEachFailureUnderThePrompt) {
   std::ofstream(dir / "short.APP", std::ios::binary) << record.substr(0, 1999);
   std::ofstream(dir / "empty.APP", std::ios::binary) << "";
   ASSERT_EQ(0, mkdir((dir / "adir").c_str(), 0755));
+  ASSERT_EQ(0, mkfifo((dir / "pipe.APP").c_str(), 0644));
   struct Case {
     std::string path;
     int code;
   } cases[] = {
       {"missing.APP", 2},           {"nodir/x.APP", 3},  {"nodir/deeper/x.APP", 3},
       {"/no-such-dir-here/x.APP", 3}, {"short.APP/x.APP", 3},  // a file where a directory should be
-      {"adir", 5},                  {"adir/", 5},        {"short.APP", 100},
-      {"empty.APP", 100},           {"NoDir\\x.APP", 3}, {"ADIR", 5},
+      {"adir", 5},                  {"adir/", 5},        {"pipe.APP", 5},
+      {"short.APP", 100},           {"empty.APP", 100},  {"SHORT.app", 100},
+      {"NoDir\\x.APP", 3},          {"ADIR", 5},         {"ADIR\\", 5},
       {"/dev/ptmx", 5},             {"\\dev\\zero", 5},  // devices are never read
   };
   const std::set<std::string> before = Entries(dir.path());
+  int n = 0;
   for (const Case& c : cases) {
-    RunResult r = RunHeadless(kApplicant, {"/view"}, "text " + c.path + "\nkey Enter\nat-exit dump end\n", dir.path());
+    SCOPED_TRACE(c.path);
+    const std::string dump = "end" + std::to_string(++n);
+    RunResult r = RunHeadless(kApplicant, {"/view"}, "text " + c.path + "\nkey Enter\nat-exit dump " + dump + "\n",
+                              dir.path());
     const std::string report = "Runtime error " + std::to_string(c.code) + " at ViewFile.";
-    EXPECT_EQ(c.code, r.status) << c.path;
-    EXPECT_NE(std::string::npos, r.err.find(report)) << c.path << ": " << r.err;
-    StateDump end = ReadDump(dir / "end");
+    EXPECT_EQ(c.code, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(report)) << r.err;
+    StateDump end = ReadDump(dir / dump);
     ASSERT_TRUE(end.ok);
+    EXPECT_EQ(0x03, end.Number("mode"));
     EXPECT_EQ("ENTER PATH AND FILENAME OF THE APP TO VIEW : " + c.path,
               end.Row(5, 1, static_cast<int>(45 + c.path.size())));
     // Enter took the cursor to row 6; the report starts on the next line.
-    EXPECT_EQ(7, RowStartingWith(end, report)) << c.path;
+    EXPECT_EQ(7, RowStartingWith(end, report));
     EXPECT_EQ(1999u, ReadBytes(dir / "short.APP").size());
     EXPECT_TRUE(Entries(dir / "adir").empty());
+    for (const char* part : {".vram", ".text", ".dac", ".txt"}) EXPECT_EQ(0, unlink((dir / (dump + part)).c_str()));
   }
   std::set<std::string> after = Entries(dir.path());
-  for (const char* run : {".script", ".stdout", ".stderr", "end.vram", "end.text", "end.dac", "end.txt"})
-    after.erase(run);
+  for (const char* run : {".script", ".stdout", ".stderr"}) after.erase(run);
   EXPECT_EQ(before, after);
 }
 

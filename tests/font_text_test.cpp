@@ -16,9 +16,12 @@ class FontText : public ::testing::Test, public MachineFixture {
     BiosSetVideoMode(0x13);
     FetchFontPointer();
   }
-  // Bounding box of pixels with a given colour predicate.
+  // Bounding box of pixels with a given colour predicate. Until a pixel is found it is
+  // wider than the screen, so that a check that the drawing keeps within bounds fails
+  // when nothing was drawn.
   struct Box {
-    int x0 = 999, y0 = 999, x1 = -1, y1 = -1;
+    int x0 = -1, y0 = -1, x1 = 320, y1 = 200;
+    int pixels = 0;
   };
   template <typename Pred>
   Box BoxOf(Pred pred) {
@@ -26,6 +29,7 @@ class FontText : public ::testing::Test, public MachineFixture {
     for (int i = 0; i < 64000; ++i)
       if (pred(Vga.graphics[i])) {
         int x = i % 320, y = i / 320;
+        if (b.pixels++ == 0) b.x0 = b.x1 = x, b.y0 = b.y1 = y;
         b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
       }
     return b;
@@ -48,7 +52,7 @@ TEST_F(FontText, OneCharacterCellAndShadow) {
   EXPECT_LE(shadow.y1, 58);
   std::memset(Vga.graphics, 200, sizeof Vga.graphics);
   DrawFontText(100, 50, PascalString{}, 1);
-  EXPECT_EQ(-1, BoxOf([](uint8_t c) { return c != 200; }).x1);
+  EXPECT_EQ(0, BoxOf([](uint8_t c) { return c != 200; }).pixels);
 }
 
 TEST_F(FontText, ColumnZeroAlsoShowsBitZero) {
@@ -94,6 +98,7 @@ TEST_F(FontText, StyleRampsAndShadowColours) {
 TEST_F(FontText, RestylingReplacesWithoutClearing) {
   std::memset(Vga.graphics, 200, sizeof Vga.graphics);
   DrawFontText(45, 180, Pstr("MUSICIAN"), 1);
+  ASSERT_GT(BoxOf([](uint8_t c) { return c != 200; }).pixels, 0);
   std::memcpy(screen, Vga.graphics, sizeof screen);
   std::memset(Vga.graphics, 200, sizeof Vga.graphics);
   DrawFontText(45, 180, Pstr("MUSICIAN"), 2);

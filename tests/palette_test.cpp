@@ -1,7 +1,10 @@
 // DAC access through the ports and the retrace-paced fades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "bios_video.h"
 #include "display_timing.h"
@@ -28,17 +31,57 @@ TEST_F(Palette, SaveBlackFadeInRestoresTheSavedPalette) {
   EXPECT_EQ(64u, timing::RetracesSoFar(host.now) - timing::RetracesSoFar(start));
 }
 
-TEST_F(Palette, FadeInClimbsOneStepARetraceAndNeverLowers) {
+using Dac = std::array<uint8_t, 768>;
+
+Dac CurrentDac() {
+  Dac d;
+  std::memcpy(d.data(), Vga.dac, d.size());
+  return d;
+}
+
+// The DAC as it stood when each retrace during `fade` began, and then after the fade:
+// entry k is the palette after k steps, if the fade takes one step a retrace.
+std::vector<Dac> DacAtEachRetrace(TestHost& host, void (*fade)()) {
+  std::vector<Dac> seen;
+  host.beforeWait = [&](uint64_t ticks) {
+    if (ticks % timing::kTicksPerFrame == timing::kRetraceStart) seen.push_back(CurrentDac());
+  };
+  fade();
+  host.beforeWait = nullptr;
+  seen.push_back(CurrentDac());
+  return seen;
+}
+
+TEST_F(Palette, FadeInClimbsOneStepARetraceUpToTheSavedPalette) {
   SavePalette();
   SavedPalette[3 * 5] = 40;
   BlackPalette();
-  SetDacEntry(9, 63, 0, 0);  // brighter than saved (21, 21, 63)
-  // Follow entry 5 through the fade by sampling after each retrace.
-  FadeIn();
+  SetDacEntry(9, 63, 0, 0);    // red brighter than saved (21, 21, 63): stays
+  SetDacEntry(12, 30, 1, 63);  // part way up already
+  const Dac start = CurrentDac();
+  std::vector<Dac> steps = DacAtEachRetrace(host, FadeIn);
+  ASSERT_EQ(65u, steps.size());
+  for (int k = 0; k <= 64; ++k)
+    for (int i = 0; i < 768; ++i) {
+      int expected = start[i] >= SavedPalette[i] ? start[i] : std::min<int>(SavedPalette[i], start[i] + k);
+      ASSERT_EQ(expected, steps[k][i]) << "after step " << k << ", entry " << i / 3 << " component " << i % 3;
+    }
   EXPECT_EQ(40, Vga.dac[5][0]);
   EXPECT_EQ(63, Vga.dac[9][0]);
-  EXPECT_EQ(21, Vga.dac[9][1]);
-  EXPECT_EQ(63, Vga.dac[9][2]);
+}
+
+TEST_F(Palette, FadeOutLowersOneStepARetraceToBlack) {
+  SetDacEntry(3, 1, 63, 0);  // a component of 1 is 0 after the first step
+  SetDacEntry(4, 32, 2, 17);
+  const Dac start = CurrentDac();
+  std::vector<Dac> steps = DacAtEachRetrace(host, FadeOut);
+  ASSERT_EQ(65u, steps.size());
+  for (int k = 0; k <= 64; ++k)
+    for (int i = 0; i < 768; ++i)
+      ASSERT_EQ(std::max(0, start[i] - k), steps[k][i]) << "after step " << k << ", entry " << i / 3 << " component "
+                                                        << i % 3;
+  EXPECT_EQ(0, steps[1][3 * 3]);
+  EXPECT_EQ(62, steps[1][3 * 3 + 1]);
 }
 
 TEST_F(Palette, FadeOutEndsBlackAfter64Retraces) {

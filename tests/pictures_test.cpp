@@ -161,8 +161,69 @@ int RedTexels(int left, int top) {
   return n;
 }
 
-TEST(RotoTexture, GroundIsExactly14460Texels) {
-  EXPECT_EQ(std::count(RotoTexture, RotoTexture + 16384, uint8_t{10}), 14460);
+// Groups of touching texels of the repeated plane (edges wrap), each the list of its
+// texel indices: the ground's groups (colour 10, touching along an edge) or the drawing's
+// (any other colour, touching at an edge or a corner).
+std::vector<std::vector<int>> Groups(bool ground) {
+  std::vector<std::vector<int>> groups;
+  std::vector<bool> seen(16384, false);
+  for (int start = 0; start < 16384; ++start) {
+    if (seen[start] || (RotoTexture[start] == 10) != ground) continue;
+    std::vector<int> group{start};
+    seen[start] = true;
+    for (size_t next = 0; next < group.size(); ++next) {
+      int c = group[next] % 128, r = group[next] / 128;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (ground && dx != 0 && dy != 0) continue;
+          int i = 128 * ((r + dy) & 127) + ((c + dx) & 127);
+          if (!seen[i] && (RotoTexture[i] == 10) == ground) {
+            seen[i] = true;
+            group.push_back(i);
+          }
+        }
+    }
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+// Texels across that a group covers on the wrapped axis (column or row): the tile less
+// the longest run of lines it leaves free.
+int Extent(const std::vector<int>& group, bool columns) {
+  std::vector<bool> used(128, false);
+  for (int i : group) used[columns ? i % 128 : i / 128] = true;
+  int longestFree = 0;
+  for (int start = 0; start < 128; ++start) {
+    int run = 0;
+    while (run < 128 && !used[(start + run) % 128]) ++run;
+    longestFree = std::max(longestFree, run);
+  }
+  return 128 - longestFree;
+}
+
+TEST(RotoTexture, TwoLogosStandApartOnOpenGround) {
+  // The ground is one piece across the tile's edges, so the plane shows one continuous
+  // dark ground; only the insides of letters are shut off from it.
+  std::vector<std::vector<int>> ground = Groups(true);
+  std::sort(ground.begin(), ground.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  ASSERT_FALSE(ground.empty());
+  for (size_t k = 1; k < ground.size(); ++k) EXPECT_LE(ground[k].size(), 16u) << "a pocket of ground at texel " << ground[k][0];
+  // The drawing: two logos, each within half the tile each way, so that ground lies
+  // between neighbours on the diagonal grid; everything else small ornaments.
+  auto brightRed = [](uint8_t c) { return IsRed(c) && PaletteColour(c).r >= 42; };
+  int logos = 0;
+  for (const std::vector<int>& group : Groups(false)) {
+    int lettering = static_cast<int>(std::count_if(group.begin(), group.end(), [&](int i) { return brightRed(RotoTexture[i]); }));
+    if (lettering >= 100) {
+      ++logos;
+      EXPECT_LE(Extent(group, true), 64) << "the logo at texel " << group[0];
+      EXPECT_LE(Extent(group, false), 32) << "the logo at texel " << group[0];
+    } else {
+      EXPECT_LE(group.size(), 120u) << "a large shape at texel " << group[0];
+    }
+  }
+  EXPECT_EQ(2, logos);
 }
 
 TEST(RotoTexture, EveryOtherTexelShowsAgainstTheDarkenedGround) {

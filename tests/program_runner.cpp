@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -80,6 +81,11 @@ long StateDump::Number(const std::string& name) const {
   auto it = fields.find(name);
   if (it == fields.end()) return -1;
   return std::strtol(it->second.c_str(), nullptr, name == "mode" ? 16 : 10);
+}
+
+bool RunningInCi() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci && std::strcmp(ci, "false") != 0 && std::strcmp(ci, "0") != 0;
 }
 
 StateDump ReadDump(const std::string& prefix) {

@@ -45,5 +45,8 @@ struct StateDump {
 };
 
 StateDump ReadDump(const std::string& prefix);
+// Whether this run is CI's (CI set, and not to "false" or "0"): there a piece of the test
+// setup that is missing is a failure, not a reason to skip.
+bool RunningInCi();
 std::vector<uint8_t> ReadBytes(const std::string& path);
 bool FileExists(const std::string& path);

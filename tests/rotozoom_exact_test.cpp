@@ -41,11 +41,24 @@ uint16_t Spread(uint32_t a, uint32_t b) { return static_cast<uint16_t>((a * 2654
 
 constexpr uint8_t kUntouched = 0xA5;
 
+// Why a version cannot be checked on this machine. No emulator that runs the vector
+// versions on a CPU without them is at hand, so such a version goes unchecked here, and
+// the skip says so; the versions the CPU has are checked all the same.
+std::string WhyNotHere(RotozoomPath path) {
+  std::string name = RotozoomPathName(path);
+#if defined(__x86_64__)
+  if (path == RotozoomPath::Avx512)
+    return name + " is not checked here: this CPU lacks AVX-512 F, BW or VBMI, which it needs";
+  return name + " is not checked here: this CPU lacks " + (path == RotozoomPath::Avx2 ? "AVX2" : "it");
+#else
+  return name + " is not checked here: it is built only for x86-64";
+#endif
+}
+
 class RotozoomExact : public ::testing::TestWithParam<RotozoomPath> {
  protected:
   void SetUp() override {
-    if (!RotozoomPathAvailable(GetParam()))
-      GTEST_SKIP() << RotozoomPathName(GetParam()) << " is not in this build or not on this CPU";
+    if (!RotozoomPathAvailable(GetParam())) GTEST_SKIP() << WhyNotHere(GetParam());
     BuildTrigTables();
     // Random bytes of every value: a texel from a wrong index shows almost surely.
     uint32_t r = 12345;

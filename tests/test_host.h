@@ -1,6 +1,8 @@
 // An in-process host for tests: emulated time, keys from a queue, nothing shown.
 #pragma once
+#include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "bios_keyboard.h"
 #include "host.h"
@@ -9,6 +11,7 @@ class TestHost : public Host {
  public:
   uint64_t Now() override { return now; }
   void WaitUntil(uint64_t ticks) override {
+    if (beforeWait) beforeWait(ticks);
     if (ticks > now) now = ticks;
     ++waits;
   }
@@ -24,6 +27,7 @@ class TestHost : public Host {
 
   uint64_t now = 0;
   int waits = 0;
+  std::function<void(uint64_t ticks)> beforeWait;  // a look at the machine before time passes
   std::deque<KeyStroke> keys;
 };
 

@@ -5,7 +5,8 @@
 #
 #   window_e2e.sh WINDOW_SHOT_CHECK TOOLKIT_DEMO APPLICANT BOARDAD
 #
-# Exits 77 (skipped) only when no X server can be started here.
+# Exits 77 (skipped), saying why, only when no X server can be started here, and never
+# under CI (CI set), where that is a failure.
 set -uo pipefail
 check=$(realpath "$1") demo=$(realpath "$2") applicant=$(realpath "$3") boardad=$(realpath "$4")
 
@@ -29,15 +30,20 @@ done
 # whoever connects at that moment (the next program).
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
+# A loaded machine can take a while to start it: wait up to a minute, unless it ended.
+for _ in $(seq 600); do
   [ -s "$work/display" ] && break
   kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.1
 done
 if [ ! -s "$work/display" ]; then
-  echo "window_e2e: SKIPPED: Xvfb could not start:"
+  if kill -0 "$xvfb_pid" 2>/dev/null; then why="Xvfb gave no display within 60 s"; else why="Xvfb ended"; fi
+  case "${CI:-}" in
+    ""|false|0) echo "window_e2e: SKIPPED: no X server here: $why:"; skip=77 ;;
+    *) echo "window_e2e: FAIL: no X server under CI: $why:"; skip=1 ;;
+  esac
   cat "$work/xvfb.log"
-  exit 77
+  exit $skip
 fi
 export DISPLAY=:$(head -1 "$work/display")
 unset WAYLAND_DISPLAY MORVA_VIDEO MORVA_SCRIPT

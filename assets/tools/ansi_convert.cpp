@@ -322,6 +322,53 @@ struct Step {
   uint8_t length = 0;  // cells the op wrote
 };
 
+// The attribute sets of the shortest-encoding search: bitmaps of the 256 attributes.
+using AttrSet = std::array<uint64_t, 4>;
+
+void AddAttribute(AttrSet& set, int a) { set[static_cast<size_t>(a >> 6)] |= uint64_t{1} << (a & 63); }
+
+// The members of `set` into `out` in increasing order; returns how many.
+int ListAttributes(const AttrSet& set, uint8_t* out) {
+  int n = 0;
+  for (size_t w = 0; w < set.size(); ++w)
+    for (uint64_t bits = set[w]; bits != 0; bits &= bits - 1)
+      out[n++] = static_cast<uint8_t>(static_cast<int>(w) * 64 + std::countr_zero(bits));
+  return n;
+}
+
+// The attributes a cell of attribute `attr` can be written under without looking
+// different: its own, with any of the parts outside `mask` (those the glyph does not
+// show) changed. Into `out` in increasing order; returns how many.
+int WritableAttributes(int attr, int mask, uint8_t* out) {
+  AttrSet canWrite{};
+  const int fixed = attr & mask;
+  const int free = ~mask & 0xFF;
+  for (int sub = free;; sub = (sub - 1) & free) {
+    AddAttribute(canWrite, fixed | sub);
+    if (sub == 0) break;
+  }
+  return ListAttributes(canWrite, out);
+}
+
+// The cheapest way into attribute `to` from any of the `liveCount` attributes in `live`
+// (in increasing order; the first of equals wins), where `dist` holds the bytes so far
+// under each: one byte for each part of the attribute that changes, and the foreground
+// always at the first cell. Returns the bytes, the attribute it comes from in *from.
+int CheapestChange(const int* dist, const uint8_t* live, int liveCount, int to, bool firstCell, int* from) {
+  int best = std::numeric_limits<int>::max();
+  *from = 0;
+  for (int l = 0; l < liveCount; ++l) {
+    const int a = live[l];
+    int cost = dist[a] + ((firstCell || (a & 0x0F) != (to & 0x0F)) ? 1 : 0) + (((a ^ to) & 0x70) ? 1 : 0) +
+               (((a ^ to) & 0x80) ? 1 : 0);
+    if (cost < best) {
+      best = cost;
+      *from = a;
+    }
+  }
+  return best;
+}
+
 std::string RangeText(int lo, int hi) {
   return lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi);
 }
@@ -479,15 +526,6 @@ std::vector<uint8_t> EncodeCrunched(const Painting& painting, int destRow, int l
   // Most cells can be written under only a few attributes (a glyph under exactly one, a
   // blank under 32), so only the reachable attributes before a cell and the writable
   // ones in it are visited; the sets are bitmaps, walked in increasing order.
-  using AttrSet = std::array<uint64_t, kAttrs / 64>;
-  auto add = [](AttrSet& set, int a) { set[static_cast<size_t>(a >> 6)] |= uint64_t{1} << (a & 63); };
-  auto list = [](const AttrSet& set, uint8_t* out) {
-    int n = 0;
-    for (size_t w = 0; w < set.size(); ++w)
-      for (uint64_t bits = set[w]; bits != 0; bits &= bits - 1)
-        out[n++] = static_cast<uint8_t>(static_cast<int>(w) * 64 + std::countr_zero(bits));
-    return n;
-  };
   std::vector<AttrSet> reached;
   uint8_t live[kAttrs];
   uint8_t writable[kAttrs];
@@ -502,34 +540,16 @@ std::vector<uint8_t> EncodeCrunched(const Painting& painting, int destRow, int l
     reached.assign(len + 1, AttrSet{});
     std::copy(incoming.begin(), incoming.end(), tb.dist.begin());
     for (int a = 0; a < kAttrs; ++a)
-      if (incoming[static_cast<size_t>(a)] < kInf) add(reached[0], a);
+      if (incoming[static_cast<size_t>(a)] < kInf) AddAttribute(reached[0], a);
     for (size_t c = 0; c < len; ++c) {
       const int* here = &tb.dist[c * kAttrs];
-      const int liveCount = list(reached[c], live);
+      const int liveCount = ListAttributes(reached[c], live);
       const Target& cell = t[c];
-      // The attributes this cell can be written under: its own, with any of the parts
-      // the glyph does not show changed.
-      AttrSet canWrite{};
-      const int fixed = cell.attr & cell.mask;
-      const int free = ~cell.mask & 0xFF;
-      for (int sub = free;; sub = (sub - 1) & free) {
-        add(canWrite, fixed | sub);
-        if (sub == 0) break;
-      }
-      const int writableCount = list(canWrite, writable);
+      const int writableCount = WritableAttributes(cell.attr, cell.mask, writable);
       for (int w = 0; w < writableCount; ++w) {
         const int to = writable[w];
-        int best = kInf;
         int from = 0;
-        for (int l = 0; l < liveCount; ++l) {
-          const int a = live[l];
-          int cost = here[a] + ((firstCell || (a & 0x0F) != (to & 0x0F)) ? 1 : 0) +
-                     (((a ^ to) & 0x70) ? 1 : 0) + (((a ^ to) & 0x80) ? 1 : 0);
-          if (cost < best) {
-            best = cost;
-            from = a;
-          }
-        }
+        int best = liveCount > 0 ? CheapestChange(here, live, liveCount, to, firstCell, &from) : kInf;
         changed[to] = best;
         tb.changeFrom[c * kAttrs + static_cast<size_t>(to)] = static_cast<uint8_t>(from);
       }
@@ -543,7 +563,7 @@ std::vector<uint8_t> EncodeCrunched(const Painting& painting, int destRow, int l
           if (base + cost < tb.dist[k]) {
             tb.dist[k] = base + cost;
             tb.step[k] = Step{op, static_cast<uint8_t>(end - c)};
-            add(reached[end], a);
+            AddAttribute(reached[end], a);
           }
         };
         if (cell.ch >= 32) relax(c + 1, 1, kOpLiteral);
