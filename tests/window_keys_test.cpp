@@ -2,8 +2,8 @@
 // typematic repeat.
 #include <gtest/gtest.h>
 
-#include "sdl/sdl_keys.h"
-#include "sdl/typematic.h"
+#include "sdl_keys.h"
+#include "typematic.h"
 
 namespace {
 

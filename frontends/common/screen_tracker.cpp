@@ -1,4 +1,4 @@
-#include "sdl/screen_tracker.h"
+#include "screen_tracker.h"
 
 #include <cstring>
 

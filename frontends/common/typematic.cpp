@@ -1,4 +1,4 @@
-#include "sdl/typematic.h"
+#include "typematic.h"
 
 #include <cstdint>
 

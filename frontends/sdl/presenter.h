@@ -12,7 +12,7 @@
 #include <string>
 
 #include "screen_render.h"
-#include "sdl/scaler.h"
+#include "scaler.h"
 
 // The largest 4:3 rectangle centred in an output of w x h pixels.
 SDL_Rect PictureRect(int w, int h);

@@ -1,4 +1,4 @@
-#include "sdl/x11_wait.h"
+#include "x11_wait.h"
 
 #if defined(MORVA_X11)
 #include <SDL2/SDL_syswm.h>

@@ -1,4 +1,4 @@
-#include "sdl/presenter.h"
+#include "presenter.h"
 
 #include <SDL2/SDL_hints.h>
 

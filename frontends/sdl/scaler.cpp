@@ -1,4 +1,4 @@
-#include "sdl/scaler.h"
+#include "scaler.h"
 
 #include <algorithm>
 #include <cstring>
