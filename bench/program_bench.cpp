@@ -20,6 +20,7 @@
 #include "headless_host.h"
 #include "host.h"
 #include "machine.h"
+#include "machine_speed.h"
 #include "rotozoom_paths.h"
 #include "vga.h"
 
@@ -62,7 +63,6 @@ std::string WriteScript() {
 }
 
 void BoardAdUnpaced(benchmark::State& state, RotozoomPath path) {
-  UseRotozoomPath(path);
   state.SetLabel(std::string("background: ") + RotozoomPathName(path));
   std::string script = WriteScript();
   std::string error;
@@ -80,6 +80,7 @@ void BoardAdUnpaced(benchmark::State& state, RotozoomPath path) {
     ResetMachine();
     MachineSetFrameRate(0);
     ResetBoardAd();
+    UseRotozoomPath(path);
     Clock::time_point start = Clock::now();
     try {
       BoardAdMain();
@@ -96,7 +97,7 @@ void BoardAdUnpaced(benchmark::State& state, RotozoomPath path) {
   std::remove(script.c_str());
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   if (animatedSeconds > 0) state.counters["fps"] = static_cast<double>(frames - state.iterations()) / animatedSeconds;
-  UseRotozoomPath(BestRotozoomPath());
+  ResetBoardAd();
   ResetBenchMachine();
 }
 

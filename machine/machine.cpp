@@ -2,10 +2,19 @@
 
 #include "bios_keyboard.h"
 #include "bios_video.h"
+#include "dos_console.h"
+#include "dos_runtime.h"
+#include "io_bus.h"
+#include "machine_speed.h"
 #include "vga.h"
 
 void ResetMachine() {
+  IoBusReset();
   VgaReset();
+  MachineSpeedReset();
+  BiosVideoReset();
   KeyboardReset();
+  ConsoleReset();
+  DosRuntimeReset();
   BiosSetVideoMode(0x03);
 }

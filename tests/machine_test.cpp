@@ -6,6 +6,8 @@
 #include "bios_keyboard.h"
 #include "bios_video.h"
 #include "display_timing.h"
+#include "io_bus.h"
+#include "machine_speed.h"
 #include "test_host.h"
 #include "vga.h"
 #include "vga_rom.h"
@@ -140,7 +142,6 @@ TEST_F(Machine, CheckingTheKeyboardPacesTheMachine) {
   uint64_t before = host.now;
   for (int i = 0; i < 100; ++i) BiosCheckKey(&k);
   EXPECT_EQ(before, host.now);
-  MachineSetFrameRate(35);
 }
 
 TEST_F(Machine, CursorAndFontServices) {

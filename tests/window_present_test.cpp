@@ -20,6 +20,7 @@
 #include "headless_host.h"
 #include "host.h"
 #include "machine.h"
+#include "machine_speed.h"
 #include "screen_render.h"
 #include "presenter.h"
 #include "scaler.h"

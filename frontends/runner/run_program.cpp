@@ -6,51 +6,63 @@
 #include <memory>
 #include <string>
 
-#include "bios_keyboard.h"
-#include "bios_video.h"
 #include "dos_runtime.h"
-#include "headless_host.h"
+#include "frontend_table.h"
 #include "host.h"
 #include "machine.h"
-#include "vga.h"
-#include "window_host.h"
+#include "machine_speed.h"
 
 namespace {
 
 uint32_t FrameRateSetting() {
   const char* v = std::getenv("MORVA_FRAME_RATE");
-  if (!v || !*v) return 35;
+  if (!v || !*v) return kDefaultFrameRate;
   char* end = nullptr;
   unsigned long n = std::strtoul(v, &end, 10);
   if (*end != '\0' || n > 100000) {
-    std::fprintf(stderr, "MORVA_FRAME_RATE must be a number of frames a second (0 for unpaced); using 35\n");
-    return 35;
+    std::fprintf(stderr, "MORVA_FRAME_RATE must be a number of frames a second (0 for unpaced); using %u\n",
+                 kDefaultFrameRate);
+    return kDefaultFrameRate;
   }
   return static_cast<uint32_t>(n);
 }
 
+// "headless or sdl": the names of the table, for the message about an unknown one.
+std::string FrontendNames() {
+  std::string names;
+  for (size_t i = 0; i < kFrontendCount; ++i) {
+    if (i > 0) names += i + 1 == kFrontendCount ? " or " : ", ";
+    names += kFrontends[i].name;
+  }
+  return names;
+}
+
 std::unique_ptr<Host> SelectHost(const char* programName) {
   const char* video = std::getenv("MORVA_VIDEO");
+  const bool byDefault = !video || !*video;
+  const char* wanted = byDefault ? kDefaultFrontend : video;
+  const FrontendEntry* frontend = nullptr;
+  for (size_t i = 0; i < kFrontendCount; ++i)
+    if (std::strcmp(kFrontends[i].name, wanted) == 0) frontend = &kFrontends[i];
+
   std::string error;
   std::unique_ptr<Host> host;
-  if (video && std::strcmp(video, "headless") == 0) {
-    host = CreateHeadlessHost(std::getenv("MORVA_SCRIPT"), &error);
-  } else if (!video || !*video || std::strcmp(video, "sdl") == 0) {
+  if (!frontend) {
+    error = std::string("unknown MORVA_VIDEO '") + video + "' (use " + FrontendNames() + ")";
+  } else {
     bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (!haveDisplay && !(video && *video)) {
+    if (frontend->needsDisplay && !haveDisplay && byDefault) {
       std::fprintf(stderr,
                    "%s: no display found; set MORVA_VIDEO=headless (and MORVA_SCRIPT=FILE for keys) "
                    "to run without a window\n",
                    programName);
       return nullptr;
     }
-    if (!WindowFrontendAvailable()) {
-      error = "no window frontend in this build; set MORVA_VIDEO=headless";
+    if (!frontend->built()) {
+      error = frontend->notBuilt;
     } else {
-      host = CreateWindowHost(programName, &error);
+      host = frontend->create(programName, &error);
     }
-  } else {
-    error = std::string("unknown MORVA_VIDEO '") + video + "' (use headless or sdl)";
   }
   if (!host) std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
   return host;
@@ -58,11 +70,13 @@ std::unique_ptr<Host> SelectHost(const char* programName) {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, const char* programName, void (*entry)()) {
+int RunProgram(int argc, char** argv, const char* programName, void (*entry)(), void (*reset)()) {
   std::unique_ptr<Host> host = SelectHost(programName);
   if (!host) return 1;
   ActiveHost = host.get();
+  // Power-on, whatever ran in this process before.
   ResetMachine();
+  reset();
   MachineSetFrameRate(FrameRateSetting());
   SetCommandLine(argc, argv);
   int status = 0;

@@ -1,5 +1,6 @@
-// Starts the emulated PC under the frontend that MORVA_VIDEO selects, runs a program's
-// entry on it and returns the program's exit status.
+// Starts the emulated PC under the frontend that MORVA_VIDEO selects (frontend_table.h),
+// resets the machine and then the program (`reset`), runs the program's entry and
+// returns its exit status.
 //
 //   MORVA_VIDEO       headless, or sdl (the default when a display is there)
 //   MORVA_SCRIPT      the headless frontend's input script
@@ -7,4 +8,4 @@
 //                     the keyboard once a frame (default 35; 0: as fast as the host)
 #pragma once
 
-int RunProgram(int argc, char** argv, const char* programName, void (*entry)());
+int RunProgram(int argc, char** argv, const char* programName, void (*entry)(), void (*reset)());

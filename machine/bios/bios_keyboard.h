@@ -17,23 +17,19 @@ constexpr int kKeyBufferSlots = 16;
 
 // Puts a keystroke into the buffer as the keyboard interrupt does. False when full.
 bool KeyboardPut(KeyStroke key);
-// Ctrl+Break: the BIOS empties the buffer, stores a zero keystroke and raises the
-// break interrupt, which the DOS runtime turns into a pending break.
+// Ctrl+Break: the BIOS empties the buffer, stores a zero keystroke and sets its break
+// flag, which the DOS runtime acts on at its next console input or output.
 void KeyboardBreak();
 int KeyboardCount();
+// An empty buffer and no break.
 void KeyboardReset();
 
 // Service 0: waits for a keystroke and takes it out of the buffer.
 KeyStroke BiosReadKey();
 // Service 1: whether a keystroke is waiting; it stays in the buffer. Also where the
-// emulated machine's speed shows: see MachineSetFrameRate.
+// emulated machine's speed shows: each check waits for its frame (machine_speed.h).
 bool BiosCheckKey(KeyStroke* key);
 
-// The speed of the emulated machine, as the frames a second that a program which
-// checks the keyboard once a frame can draw; 0 runs as fast as the host can.
-void MachineSetFrameRate(uint32_t framesPerSecond);
-uint32_t MachineFrameRate();
-
-// Whether a Ctrl+Break has been seen and not yet acted on.
+// The break flag: whether a Ctrl+Break has been seen and not yet acted on.
 bool BreakPending();
 void ClearBreak();

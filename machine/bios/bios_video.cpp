@@ -24,7 +24,6 @@ void LoadDac(const uint8_t* palette, int entries) {
   Vga.dacWriteComponent = 0;
   Vga.dacReadIndex = 0;
   Vga.dacReadComponent = 0;
-  ++Vga.dacWrites;
 }
 
 void UpdateHardwareCursor() {
@@ -80,6 +79,12 @@ BiosVideoState BiosGetVideoState() {
   s.columns = Vga.mode == VideoMode::Text80x25 ? 80 : 40;
   s.activePage = activePage;
   return s;
+}
+
+void BiosVideoReset() {
+  activePage = 0;
+  std::memset(cursorRow, 0, sizeof cursorRow);
+  std::memset(cursorColumn, 0, sizeof cursorColumn);
 }
 
 const uint8_t* BiosGetFontPointer(uint8_t selector) {

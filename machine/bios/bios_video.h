@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
+// The BIOS data area's video part as before any mode set: page 0, every cursor at the
+// top left. The card itself is VgaReset's.
+void BiosVideoReset();
+
 // Function 0: set video mode 0x03 or 0x13. Clears video memory, homes the cursor and
 // loads the mode's default palette. Other modes are not provided and change nothing.
 void BiosSetVideoMode(uint8_t mode);

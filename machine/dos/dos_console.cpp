@@ -77,6 +77,13 @@ void ConsoleInit() {
   pendingScan = -1;
 }
 
+void ConsoleReset() {
+  textAttribute = 0x07;
+  cursorColumn = 1;
+  cursorRow = 1;
+  pendingScan = -1;
+}
+
 void ClearScreen() {
   for (uint32_t i = 0; i < kTextPageSize; i += 2) {
     Vga.text[i] = ' ';

@@ -10,6 +10,8 @@
 // Makes the console ready: takes the cursor from the BIOS and the text attribute from
 // the cell under it.
 void ConsoleInit();
+// The console as before ConsoleInit: cursor at 1,1, light grey on black, no half-read key.
+void ConsoleReset();
 
 void ClearScreen();                        // every cell blank in the text attribute; cursor to 1,1
 void GotoXY(int column, int row);          // ignored when outside the screen

@@ -36,6 +36,11 @@ void CheckBreak() {
   }
 }
 
+void DosRuntimeReset() {
+  std::memset(commandLine, 0, sizeof commandLine);
+  commandLength = 0;
+}
+
 void SetCommandLine(int argc, char** argv) {
   commandLength = 0;
   for (int i = 1; i < argc; ++i) {

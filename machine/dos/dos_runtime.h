@@ -28,3 +28,6 @@ void CheckBreak();
 void SetCommandLine(int argc, char** argv);
 // The first argument: the first run of characters above code 32; empty when none.
 PascalString FirstArgument();
+
+// An empty command line. (The Ctrl+Break flag the runtime acts on is the BIOS's.)
+void DosRuntimeReset();

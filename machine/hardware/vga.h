@@ -1,6 +1,7 @@
 // The emulated VGA card: video memory, the DAC, the attribute controller's palette,
 // the CRTC cursor and the input status register. Only hardware state lives here; the
-// BIOS services that program it are in bios_video.
+// program reaches the DAC and the status register through the I/O bus, and the BIOS
+// services that program the card are in bios_video.
 #pragma once
 #include <cstdint>
 
@@ -23,7 +24,6 @@ struct VgaState {
   uint8_t dacReadComponent;  // 0-2: which component the next data read returns
   uint8_t dacWriteComponent;
   uint8_t dacWriteLatch[3];  // the DAC commits an entry after its third component
-  uint32_t dacWrites;        // bumped on every committed entry, so presenters know to refresh
 
   uint8_t attributePalette[16];  // attribute controller palette registers
   uint8_t colorSelect;           // attribute controller colour-select register
@@ -32,65 +32,18 @@ struct VgaState {
   uint8_t cursorStartLine;   // CRTC cursor start and end scan lines
   uint8_t cursorEndLine;
   bool cursorDisabled;
-
 };
 
 extern VgaState Vga;
-
-// The input status register (port 0x3DA): bit 3 while the vertical retrace runs.
-uint8_t ReadInputStatus();
-
-// Port I/O as the CPU sees it. Inline: a palette fade is some 100,000 DAC accesses.
-inline uint8_t PortIn(uint16_t port) {
-  switch (port) {
-    case 0x3C9: {
-      uint8_t value = Vga.dac[Vga.dacReadIndex][Vga.dacReadComponent];
-      if (++Vga.dacReadComponent == 3) {
-        Vga.dacReadComponent = 0;
-        ++Vga.dacReadIndex;
-      }
-      return value;
-    }
-    case 0x3C7:  // DAC state: 3 while the DAC is in read mode
-      return 0x03;
-    case 0x3C8:
-      return Vga.dacWriteIndex;
-    case 0x3DA:
-      return ReadInputStatus();
-    default:
-      return 0xFF;
-  }
-}
-
-inline void PortOut(uint16_t port, uint8_t value) {
-  switch (port) {
-    case 0x3C7:
-      Vga.dacReadIndex = value;
-      Vga.dacReadComponent = 0;
-      break;
-    case 0x3C8:
-      Vga.dacWriteIndex = value;
-      Vga.dacWriteComponent = 0;
-      break;
-    case 0x3C9:
-      Vga.dacWriteLatch[Vga.dacWriteComponent] = value & 0x3F;
-      if (++Vga.dacWriteComponent == 3) {
-        Vga.dac[Vga.dacWriteIndex][0] = Vga.dacWriteLatch[0];
-        Vga.dac[Vga.dacWriteIndex][1] = Vga.dacWriteLatch[1];
-        Vga.dac[Vga.dacWriteIndex][2] = Vga.dacWriteLatch[2];
-        Vga.dacWriteComponent = 0;
-        ++Vga.dacWriteIndex;
-        ++Vga.dacWrites;
-      }
-      break;
-    default:
-      break;
-  }
-}
 
 // Video memory as the CPU sees it.
 inline uint8_t* GraphicsWindow() { return Vga.graphics; }
 inline uint8_t* TextBuffer() { return Vga.text; }
 
-// Resets the card to power-on state.
+// Resets the card to power-on state and claims its ports on the I/O bus (which must
+// have been reset before).
 void VgaReset();
+
+// The card's ports (vga_ports.cpp): the DAC's read index, write index and data
+// (0x3C7-0x3C9) and the input status register (0x3DA). Claimed by VgaReset.
+void VgaClaimPorts();
