@@ -1,169 +1,79 @@
 #include "sdl_keys.h"
 
-#include <cstring>
-
-#include "cp437.h"
-#include "keyboard_layout.h"
-
 namespace {
 
-KeyPress Stroke(uint8_t scan, uint8_t character) { return {KeyPress::Kind::Stroke, MakeKey(scan, character), 0}; }
-KeyPress Kind(KeyPress::Kind kind) { return {kind, 0, 0}; }
-KeyPress Text(uint8_t scan = 0) { return {KeyPress::Kind::Text, 0, scan}; }
-const KeyPress kNone{};
+struct ScancodePlace {
+  SDL_Scancode scancode;
+  PcKey key;
+};
 
-// A typed character in code page 437; controls never come as text.
-int Cp437ForTyped(uint32_t cp) {
-  if (cp < 0x20 || cp == 0x7F) return -1;
-  return Cp437FromUnicode(cp);
-}
-
-// The cursor and editing block, and the keypad with Num Lock off.
-KeyPress Navigation(uint8_t scan, bool ctrl, bool alt) {
-  // The BIOS's original read service drops the Alt combinations and most Ctrl ones of
-  // these keys (only the enhanced keyboard has them).
-  if (alt) return kNone;
-  if (!ctrl) return Stroke(scan, 0);
-  switch (scan) {
-    case scan::kLeft: return Stroke(0x73, 0);
-    case scan::kRight: return Stroke(0x74, 0);
-    case scan::kEnd: return Stroke(0x75, 0);
-    case scan::kPgDn: return Stroke(0x76, 0);
-    case scan::kHome: return Stroke(0x77, 0);
-    case scan::kPgUp: return Stroke(0x84, 0);
-    default: return kNone;
-  }
-}
-
-// Scan code of a keypad key with Num Lock on (0 for keys that are not digits or the point).
-uint8_t KeypadScan(SDL_Scancode sc) {
-  switch (sc) {
-    case SDL_SCANCODE_KP_7: return scan::kHome;
-    case SDL_SCANCODE_KP_8: return scan::kUp;
-    case SDL_SCANCODE_KP_9: return scan::kPgUp;
-    case SDL_SCANCODE_KP_4: return scan::kLeft;
-    case SDL_SCANCODE_KP_5: return 0x4C;
-    case SDL_SCANCODE_KP_6: return scan::kRight;
-    case SDL_SCANCODE_KP_1: return scan::kEnd;
-    case SDL_SCANCODE_KP_2: return scan::kDown;
-    case SDL_SCANCODE_KP_3: return scan::kPgDn;
-    case SDL_SCANCODE_KP_0: return scan::kIns;
-    case SDL_SCANCODE_KP_PERIOD: return scan::kDel;
-    default: return 0;
-  }
-}
-
-// The letter a key types, by its label on the user's layout, or by its place on a US
-// keyboard when the label is not a Latin letter.
-char LetterOf(SDL_Keycode sym, SDL_Scancode sc) {
-  if (sym >= 'a' && sym <= 'z') return static_cast<char>(sym);
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<char>('a' + (sc - SDL_SCANCODE_A));
-  return 0;
-}
+// SDL names its scancodes by the US keyboard's places, as PcKey does.
+constexpr ScancodePlace kPlaces[] = {
+    {SDL_SCANCODE_ESCAPE, PcKey::Escape},
+    {SDL_SCANCODE_F1, PcKey::F1}, {SDL_SCANCODE_F2, PcKey::F2}, {SDL_SCANCODE_F3, PcKey::F3},
+    {SDL_SCANCODE_F4, PcKey::F4}, {SDL_SCANCODE_F5, PcKey::F5}, {SDL_SCANCODE_F6, PcKey::F6},
+    {SDL_SCANCODE_F7, PcKey::F7}, {SDL_SCANCODE_F8, PcKey::F8}, {SDL_SCANCODE_F9, PcKey::F9},
+    {SDL_SCANCODE_F10, PcKey::F10}, {SDL_SCANCODE_F11, PcKey::F11}, {SDL_SCANCODE_F12, PcKey::F12},
+    {SDL_SCANCODE_PRINTSCREEN, PcKey::PrintScreen}, {SDL_SCANCODE_SCROLLLOCK, PcKey::ScrollLock},
+    {SDL_SCANCODE_PAUSE, PcKey::Pause},
+    {SDL_SCANCODE_GRAVE, PcKey::Backquote},
+    {SDL_SCANCODE_1, PcKey::Digit1}, {SDL_SCANCODE_2, PcKey::Digit2}, {SDL_SCANCODE_3, PcKey::Digit3},
+    {SDL_SCANCODE_4, PcKey::Digit4}, {SDL_SCANCODE_5, PcKey::Digit5}, {SDL_SCANCODE_6, PcKey::Digit6},
+    {SDL_SCANCODE_7, PcKey::Digit7}, {SDL_SCANCODE_8, PcKey::Digit8}, {SDL_SCANCODE_9, PcKey::Digit9},
+    {SDL_SCANCODE_0, PcKey::Digit0}, {SDL_SCANCODE_MINUS, PcKey::Minus}, {SDL_SCANCODE_EQUALS, PcKey::Equals},
+    {SDL_SCANCODE_BACKSPACE, PcKey::Backspace}, {SDL_SCANCODE_TAB, PcKey::Tab},
+    {SDL_SCANCODE_LEFTBRACKET, PcKey::LeftBracket}, {SDL_SCANCODE_RIGHTBRACKET, PcKey::RightBracket},
+    {SDL_SCANCODE_BACKSLASH, PcKey::Backslash}, {SDL_SCANCODE_SEMICOLON, PcKey::Semicolon},
+    {SDL_SCANCODE_APOSTROPHE, PcKey::Quote}, {SDL_SCANCODE_RETURN, PcKey::Enter},
+    {SDL_SCANCODE_NONUSBACKSLASH, PcKey::IntlBackslash}, {SDL_SCANCODE_COMMA, PcKey::Comma},
+    {SDL_SCANCODE_PERIOD, PcKey::Period}, {SDL_SCANCODE_SLASH, PcKey::Slash}, {SDL_SCANCODE_SPACE, PcKey::Space},
+    {SDL_SCANCODE_INSERT, PcKey::Insert}, {SDL_SCANCODE_DELETE, PcKey::Delete}, {SDL_SCANCODE_HOME, PcKey::Home},
+    {SDL_SCANCODE_END, PcKey::End}, {SDL_SCANCODE_PAGEUP, PcKey::PageUp}, {SDL_SCANCODE_PAGEDOWN, PcKey::PageDown},
+    {SDL_SCANCODE_UP, PcKey::Up}, {SDL_SCANCODE_DOWN, PcKey::Down}, {SDL_SCANCODE_LEFT, PcKey::Left},
+    {SDL_SCANCODE_RIGHT, PcKey::Right},
+    {SDL_SCANCODE_KP_DIVIDE, PcKey::KpDivide}, {SDL_SCANCODE_KP_MULTIPLY, PcKey::KpMultiply},
+    {SDL_SCANCODE_KP_MINUS, PcKey::KpMinus}, {SDL_SCANCODE_KP_PLUS, PcKey::KpPlus},
+    {SDL_SCANCODE_KP_ENTER, PcKey::KpEnter}, {SDL_SCANCODE_KP_PERIOD, PcKey::KpPeriod},
+    {SDL_SCANCODE_KP_0, PcKey::Kp0}, {SDL_SCANCODE_KP_1, PcKey::Kp1}, {SDL_SCANCODE_KP_2, PcKey::Kp2},
+    {SDL_SCANCODE_KP_3, PcKey::Kp3}, {SDL_SCANCODE_KP_4, PcKey::Kp4}, {SDL_SCANCODE_KP_5, PcKey::Kp5},
+    {SDL_SCANCODE_KP_6, PcKey::Kp6}, {SDL_SCANCODE_KP_7, PcKey::Kp7}, {SDL_SCANCODE_KP_8, PcKey::Kp8},
+    {SDL_SCANCODE_KP_9, PcKey::Kp9},
+};
 
 }  // namespace
 
-KeyPress TranslateKeyDown(SDL_Keycode sym, SDL_Scancode sc, uint16_t mod) {
-  const bool shift = (mod & KMOD_SHIFT) != 0;
-  const bool ctrl = (mod & KMOD_CTRL) != 0;
-  // AltGr on layouts that have one types characters; it is not the PC's Alt.
-  const bool alt = (mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0;
-  const bool numLock = (mod & KMOD_NUM) != 0;
-
-  // The window's own keys.
-  if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && alt) return Kind(KeyPress::Kind::ToggleFullScreen);
-  if (sc == SDL_SCANCODE_PRINTSCREEN) return Kind(KeyPress::Kind::SaveScreenshot);
-  // Ctrl+Pause is Break on today's keyboards; Ctrl+Scroll Lock was Break on the PC's first ones.
-  if ((sc == SDL_SCANCODE_PAUSE || sc == SDL_SCANCODE_SCROLLLOCK) && ctrl) return Kind(KeyPress::Kind::Break);
-
-  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
-    auto i = static_cast<uint8_t>(sc - SDL_SCANCODE_F1);
-    if (alt) return Stroke(static_cast<uint8_t>(0x68 + i), 0);
-    if (ctrl) return Stroke(static_cast<uint8_t>(0x5E + i), 0);
-    if (shift) return Stroke(static_cast<uint8_t>(0x54 + i), 0);
-    return Stroke(static_cast<uint8_t>(scan::kF1 + i), 0);
-  }
-  // F11 and F12 are missing from the keyboard the original read service knows; it skips them.
-
-  switch (sc) {
-    case SDL_SCANCODE_HOME: return Navigation(scan::kHome, ctrl, alt);
-    case SDL_SCANCODE_UP: return Navigation(scan::kUp, ctrl, alt);
-    case SDL_SCANCODE_PAGEUP: return Navigation(scan::kPgUp, ctrl, alt);
-    case SDL_SCANCODE_LEFT: return Navigation(scan::kLeft, ctrl, alt);
-    case SDL_SCANCODE_RIGHT: return Navigation(scan::kRight, ctrl, alt);
-    case SDL_SCANCODE_END: return Navigation(scan::kEnd, ctrl, alt);
-    case SDL_SCANCODE_DOWN: return Navigation(scan::kDown, ctrl, alt);
-    case SDL_SCANCODE_PAGEDOWN: return Navigation(scan::kPgDn, ctrl, alt);
-    case SDL_SCANCODE_INSERT: return Navigation(scan::kIns, ctrl, alt);
-    case SDL_SCANCODE_DELETE: return Navigation(scan::kDel, ctrl, alt);
-    case SDL_SCANCODE_ESCAPE: return alt ? kNone : Stroke(scan::kEscape, 27);
-    case SDL_SCANCODE_BACKSPACE: return alt ? kNone : Stroke(scan::kBackspace, ctrl ? 0x7F : 8);
-    case SDL_SCANCODE_TAB:
-      if (alt || ctrl) return kNone;
-      return Stroke(scan::kTab, shift ? 0 : 9);
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return Stroke(scan::kEnter, ctrl ? 10 : 13);
-    case SDL_SCANCODE_SPACE: return (ctrl || alt) ? Stroke(scan::kSpace, ' ') : Text();
-    case SDL_SCANCODE_KP_DIVIDE: return (ctrl || alt) ? kNone : Text(0x35);
-    case SDL_SCANCODE_KP_MULTIPLY: return (ctrl || alt) ? kNone : Text(0x37);
-    case SDL_SCANCODE_KP_MINUS: return (ctrl || alt) ? kNone : Text(0x4A);
-    case SDL_SCANCODE_KP_PLUS: return (ctrl || alt) ? kNone : Text(0x4E);
-    default: break;
-  }
-
-  if (uint8_t kp = KeypadScan(sc)) {
-    // Num Lock on types the digit (Shift turns it back to the cursor key, as the host
-    // itself does); off, the key moves the cursor. The 5 has nothing to move.
-    if (numLock && !shift && !ctrl && !alt) return Text(kp);
-    if (kp == 0x4C) return kNone;
-    return Navigation(kp, ctrl, alt);
-  }
-
-  // Keys that type characters. Alt wins over Ctrl, as in the BIOS.
-  const char letter = LetterOf(sym, sc);
-  if (alt) {
-    if (letter) return Stroke(ScanCodeOfLetter(letter), 0);
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return Stroke(static_cast<uint8_t>(0x78 + (sc - SDL_SCANCODE_1)), 0);
-    if (sc == SDL_SCANCODE_MINUS) return Stroke(0x82, 0);
-    if (sc == SDL_SCANCODE_EQUALS) return Stroke(0x83, 0);
-    return kNone;
-  }
-  if (ctrl) {
-    if (letter) return Stroke(ScanCodeOfLetter(letter), static_cast<uint8_t>(letter - 'a' + 1));
-    switch (sc) {
-      case SDL_SCANCODE_2: return Stroke(0x03, 0);  // NUL
-      case SDL_SCANCODE_6: return Stroke(0x07, 0x1E);
-      case SDL_SCANCODE_MINUS: return Stroke(0x0C, 0x1F);
-      case SDL_SCANCODE_LEFTBRACKET: return Stroke(0x1A, 0x1B);
-      case SDL_SCANCODE_RIGHTBRACKET: return Stroke(0x1B, 0x1D);
-      case SDL_SCANCODE_BACKSLASH: return Stroke(0x2B, 0x1C);
-      default: return kNone;
-    }
-  }
-  // Anything with a character of its own types it (the text comes separately).
-  if (sym >= 0x20 && sym != 0x7F && (sym & SDLK_SCANCODE_MASK) == 0) return Text();
-  return kNone;
+PcKey PcKeyOfScancode(SDL_Scancode sc) {
+  // The letters run A to Z in both.
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return static_cast<PcKey>(static_cast<int>(PcKey::A) + (sc - SDL_SCANCODE_A));
+  for (const ScancodePlace& p : kPlaces)
+    if (p.scancode == sc) return p.key;
+  return PcKey::Other;
 }
 
-std::vector<KeyStroke> TranslateText(const char* utf8, uint8_t textScan) {
-  std::vector<uint8_t> chars;
-  const char* p = utf8;
-  const char* end = utf8 + std::strlen(utf8);
-  while (p < end) {
-    int c = Cp437ForTyped(NextUtf8(&p, end));
-    if (c > 0) chars.push_back(static_cast<uint8_t>(c));
-  }
-  // The key's own scan code belongs to a single character it typed, not to a composed run.
-  if (chars.size() != 1) textScan = 0;
-  std::vector<KeyStroke> strokes;
-  for (uint8_t ch : chars) {
-    if (ch >= 0x20 && ch < 0x7F) {
-      strokes.push_back(textScan ? MakeKey(textScan, ch) : KeyForCharacter(ch));
-    } else {
-      // Not on the US keyboard: the BIOS reports such characters (typed with Alt and
-      // the keypad) with scan code 0.
-      strokes.push_back(MakeKey(0, ch));
-    }
-  }
-  return strokes;
+PcModifiers PcModifiersOf(uint16_t mod) {
+  PcModifiers m;
+  m.shift = (mod & KMOD_SHIFT) != 0;
+  m.ctrl = (mod & KMOD_CTRL) != 0;
+  // AltGr on layouts that have one types characters; it is not the PC's Alt.
+  m.alt = (mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0;
+  m.numLock = (mod & KMOD_NUM) != 0;
+  return m;
+}
+
+uint32_t LabelOfKeycode(SDL_Keycode sym) {
+  // Keys without a character have their scancode in the key code, marked by this bit.
+  if (sym < 0 || (sym & SDLK_SCANCODE_MASK) != 0) return 0;
+  return static_cast<uint32_t>(sym);
+}
+
+WindowKey WindowKeyOf(SDL_Scancode sc, uint16_t mod) {
+  if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && PcModifiersOf(mod).alt)
+    return WindowKey::ToggleFullScreen;
+  if (sc == SDL_SCANCODE_PRINTSCREEN) return WindowKey::SaveScreenshot;
+  return WindowKey::None;
+}
+
+KeyPress TranslateKeyDown(SDL_Keycode sym, SDL_Scancode sc, uint16_t mod) {
+  return TranslatePcKey(PcKeyOfScancode(sc), PcModifiersOf(mod), LabelOfKeycode(sym));
 }

@@ -1,33 +1,26 @@
-// The window's keyboard: SDL key presses and typed text as the PC's BIOS reports them
-// with the US layout, as (scan code, character) keystrokes. Pure functions, so the
-// table can be checked without a display.
+// The window's keyboard: SDL's key codes mapped to the PC keyboard (pc_keys.h), and the
+// window's own keys. Pure functions, so the mapping can be checked without a display.
 #pragma once
 #include <SDL2/SDL_keyboard.h>
 
 #include <cstdint>
-#include <vector>
 
-#include "bios_keyboard.h"
+#include "pc_keys.h"
 
-struct KeyPress {
-  enum class Kind : uint8_t {
-    None,              // not a key the BIOS reports (a modifier, or a combination it drops)
-    Stroke,            // one keystroke, in `stroke`
-    Text,              // a key that types: its character comes as SDL text input
-    Break,             // Ctrl+Break
-    ToggleFullScreen,  // Alt+Enter, kept by the window
-    SaveScreenshot,    // PrintScreen, kept by the window
-  };
-  Kind kind = Kind::None;
-  KeyStroke stroke = 0;
-  // Text: the scan code the typed character carries when the key is not where the US
-  // layout would put that character (the keypad); 0 otherwise.
-  uint8_t textScan = 0;
+// The PC key at an SDL scancode's place; Other for keys the PC keyboard does not have.
+PcKey PcKeyOfScancode(SDL_Scancode scancode);
+// SDL's modifier bits (SDL_Keymod) as the PC knows them.
+PcModifiers PcModifiersOf(uint16_t mod);
+// The character an SDL key code stands for; 0 for keys that type none.
+uint32_t LabelOfKeycode(SDL_Keycode sym);
+
+// Keys the window keeps for itself, before the PC sees them.
+enum class WindowKey : uint8_t {
+  None,              // the PC's key
+  ToggleFullScreen,  // Alt+Enter
+  SaveScreenshot,    // PrintScreen
 };
+WindowKey WindowKeyOf(SDL_Scancode scancode, uint16_t mod);
 
-// A key going down, with the modifiers held (SDL_Keymod bits).
+// A key going down, with the modifiers held (SDL_Keymod bits), as the PC's BIOS reports it.
 KeyPress TranslateKeyDown(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod);
-
-// Typed text (UTF-8) as keystrokes in code page 437; characters the code page lacks are
-// dropped. `textScan` is the one from the key that typed it.
-std::vector<KeyStroke> TranslateText(const char* utf8, uint8_t textScan);

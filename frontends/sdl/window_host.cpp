@@ -258,8 +258,20 @@ class WindowHost final : public Host {
       suppressText_ = true;
       return;
     }
-    KeyPress press = TranslateKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
     suppressText_ = true;
+    switch (WindowKeyOf(key.keysym.scancode, key.keysym.mod)) {
+      case WindowKey::ToggleFullScreen:
+        typematic_.Stop();
+        ToggleFullScreen();
+        return;
+      case WindowKey::SaveScreenshot:
+        typematic_.Stop();
+        SaveScreenshot();
+        return;
+      case WindowKey::None:
+        break;
+    }
+    KeyPress press = TranslateKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
     switch (press.kind) {
       case KeyPress::Kind::Stroke:
         KeyboardPut(press.stroke);
@@ -274,14 +286,6 @@ class WindowHost final : public Host {
       case KeyPress::Kind::Break:
         typematic_.Stop();
         KeyboardBreak();
-        break;
-      case KeyPress::Kind::ToggleFullScreen:
-        typematic_.Stop();
-        ToggleFullScreen();
-        break;
-      case KeyPress::Kind::SaveScreenshot:
-        typematic_.Stop();
-        SaveScreenshot();
         break;
       case KeyPress::Kind::None:
         // A key that is no keystroke (Shift, say) still ends the last key's repeat. Text
