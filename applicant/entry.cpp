@@ -1,11 +1,10 @@
 #include "entry.h"
 
-#include <cstring>
-
 #include "app_record.h"
 #include "application_form.h"
 #include "bios_video.h"
 #include "crunched_screen.h"
+#include "display_toolkit.h"
 #include "dos_console.h"
 #include "dos_runtime.h"
 #include "field_editor.h"
@@ -33,6 +32,7 @@ void ClosingSequence() {
 }  // namespace
 
 void ApplicantMain() {
+  SelectFontVariant(kMenuFont);  // the title menu's 8x8 characters
   ConsoleInit();
   ClearAppRecord();
   PascalString argument = FirstArgument();
@@ -60,12 +60,12 @@ void ApplicantMain() {
   ClosingSequence();
 }
 
-void ResetApplicantState() {
+void ResetApplicant() {
+  ResetDisplayToolkit();
   LastKey = 0;
   ExtendedKey = 0;
-  MenuSelection = 0;
-  EditAbort = EditPageUp = EditPageDown = 0;
-  std::memset(SavedPalette, 0, sizeof SavedPalette);
-  FontPointer = nullptr;
-  std::memset(&Application, 0, sizeof Application);
+  TitleMenuReset();
+  ClearAppRecord();
+  FieldEditorReset();
+  ViewerReset();
 }

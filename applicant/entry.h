@@ -7,5 +7,6 @@
 uint8_t MoveSelection(uint8_t selection, uint8_t scanCode);
 
 void ApplicantMain();
-// Zeroes every global of the program, as a fresh start does (for in-process runs).
-void ResetApplicantState();
+// The program's state as at a fresh start: every module of the program and the display
+// toolkit back to zero. RunProgram calls it after the machine's reset.
+void ResetApplicant();

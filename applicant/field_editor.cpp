@@ -8,6 +8,12 @@ uint8_t EditAbort;
 uint8_t EditPageUp;
 uint8_t EditPageDown;
 
+void FieldEditorReset() {
+  EditAbort = 0;
+  EditPageUp = 0;
+  EditPageDown = 0;
+}
+
 void EditField(AppField* field, int16_t width) {
   EditAbort = 0;
   EditPageUp = 0;

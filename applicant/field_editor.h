@@ -8,6 +8,8 @@
 extern uint8_t EditAbort;
 extern uint8_t EditPageUp;
 extern uint8_t EditPageDown;
+// The flags back to 0, as at start.
+void FieldEditorReset();
 
 // Reads one answer of at most `width` characters at the cursor into `field`.
 void EditField(AppField* field, int16_t width);

@@ -45,6 +45,8 @@ void DrawSelector() {
   }
 }
 
+void TitleMenuReset() { MenuSelection = 0; }
+
 void DrawTitleScreen() { DrawMenuScreen(105, Pstr("APPLY AS AN :")); }
 
 void RedrawTitleScreen() { DrawMenuScreen(100, Pstr("APPLY AS A :")); }

@@ -4,6 +4,8 @@
 
 // The kind highlighted on the title menu; the key loop moves it.
 extern uint8_t MenuSelection;
+// MenuSelection back to 0, as at start.
+void TitleMenuReset();
 
 void DrawSelector();
 // The first drawing, labelled "APPLY AS AN :", faded in from black.

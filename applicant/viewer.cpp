@@ -80,6 +80,8 @@ void ShowFieldText(const AppField& field) {
   for (int i = 0; i < 80 && field.chars[i] != 0; ++i) WriteChar(field.chars[i]);
 }
 
+void ViewerReset() { LastKey = 0; }
+
 void ViewFile() {
   // The prompt.
   TextColor(kLightGrey);

@@ -5,3 +5,5 @@
 // Writes a field's characters up to its first zero byte, at most 80, at the cursor.
 void ShowFieldText(const AppField& field);
 void ViewFile();
+// The viewer's key variable back to 0, as at start.
+void ViewerReset();

@@ -13,6 +13,7 @@ namespace {
 
 void AdLineText(benchmark::State& state) {
   ResetBenchMachine();
+  SelectFontVariant(kAdvertFont);
   BiosSetVideoMode(0x13);
   FetchFontPointer();
   const AdLine& line = AdLines[3];  // the longest line

@@ -12,7 +12,7 @@
 #include "rotozoom.h"
 #include "screen_render.h"
 #include "screens.h"
-#include "sdl/scaler.h"
+#include "scaler.h"
 #include "vga.h"
 
 namespace {

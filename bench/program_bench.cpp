@@ -20,6 +20,7 @@
 #include "headless_host.h"
 #include "host.h"
 #include "machine.h"
+#include "machine_speed.h"
 #include "rotozoom_paths.h"
 #include "vga.h"
 
@@ -58,7 +59,6 @@ class FrameCountingHost : public Host {
 };
 
 void BoardAdUnpaced(benchmark::State& state, RotozoomPath path) {
-  UseRotozoomPath(path);
   state.SetLabel(std::string("background: ") + RotozoomPathName(path));
   std::string error;
   double seconds = 0;
@@ -70,6 +70,7 @@ void BoardAdUnpaced(benchmark::State& state, RotozoomPath path) {
     ResetMachine();
     MachineSetFrameRate(0);
     ResetBoardAd();
+    UseRotozoomPath(path);
     try {
       BoardAdMain();
     } catch (const ProgramExit&) {
@@ -85,7 +86,7 @@ void BoardAdUnpaced(benchmark::State& state, RotozoomPath path) {
   }
   if (seconds > 0)
     state.counters["fps"] = static_cast<double>(kTimedFrames) * static_cast<double>(state.iterations()) / seconds;
-  UseRotozoomPath(BestRotozoomPath());
+  ResetBoardAd();
   ResetBenchMachine();
 }
 

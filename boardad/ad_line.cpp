@@ -29,6 +29,11 @@ uint16_t Random(uint16_t n) {
   return static_cast<uint16_t>(r % n);
 }
 
+void AdLineReset() {
+  RotoState = RotoMotion{};
+  RandomState = 0;
+}
+
 void ShowAdLine(int16_t x, int16_t y, PascalString text, uint16_t frameLimit) {
   uint16_t frame = 1;
   do {

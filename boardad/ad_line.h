@@ -22,6 +22,9 @@ extern uint64_t RandomState;
 // 0 to n - 1, every value equally likely; n at least 1.
 uint16_t Random(uint16_t n);
 
+// RotoState and RandomState back to zero, as at start.
+void AdLineReset();
+
 // Runs frames (background, motion, text, key poll) until a key has been seen or
 // frameLimit - 1 frames have been shown.
 void ShowAdLine(int16_t x, int16_t y, PascalString text, uint16_t frameLimit);

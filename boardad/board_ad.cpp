@@ -6,6 +6,7 @@
 #include "bios_keyboard.h"
 #include "bios_video.h"
 #include "crunched_screen.h"
+#include "display_toolkit.h"
 #include "font_text.h"
 #include "palette.h"
 #include "rotozoom.h"
@@ -34,6 +35,7 @@ void ClearTextBand() {
 }
 
 void BoardAdMain() {
+  SelectFontVariant(kAdvertFont);  // the lines' 8x16 characters
   BuildTrigTables();
   BiosSetVideoMode(0x13);
   FetchFontPointer();
@@ -64,9 +66,8 @@ void BoardAdMain() {
 }
 
 void ResetBoardAd() {
+  ResetDisplayToolkit();
   keySeen = false;
-  RotoState = RotoMotion{};
-  RandomState = 0;
-  std::memset(SinTable, 0, sizeof SinTable);
-  std::memset(CosTable, 0, sizeof CosTable);
+  AdLineReset();
+  RotozoomReset();
 }

@@ -26,5 +26,6 @@ void ClearTextBand();
 // The whole program.
 void BoardAdMain();
 
-// All of the program's variables back to zero, as at a fresh start.
+// The program's state as at a fresh start: every module of the program and the display
+// toolkit back to zero. RunProgram calls it after the machine's reset.
 void ResetBoardAd();

@@ -1,4 +1,4 @@
 #include "board_ad.h"
 #include "run_program.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "boardad", BoardAdMain); }
+int main(int argc, char** argv) { return RunProgram(argc, argv, "boardad", BoardAdMain, ResetBoardAd); }

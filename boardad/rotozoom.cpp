@@ -3,6 +3,7 @@
 // CPU offers, every form bit for bit the same picture.
 #include "rotozoom.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "pictures.h"
@@ -76,6 +77,13 @@ RotozoomPath BestRotozoomPath() {
     return chosen;
   }();
   return best;
+}
+
+void RotozoomReset() {
+  std::memset(SinTable, 0, sizeof SinTable);
+  std::memset(CosTable, 0, sizeof CosTable);
+  pathChosenByCaller = false;
+  callersPath = RotozoomPath::Portable;
 }
 
 void UseRotozoomPath(RotozoomPath path) {

@@ -13,6 +13,9 @@ extern int32_t SinTable[256];
 extern int32_t CosTable[256];
 void BuildTrigTables();
 
+// The tables zero and the pixel loop the best one again, as at start.
+void RotozoomReset();
+
 // The working values of one frame: the steps of (u, v) from one column to the next and
 // from one row to the next, and the point just left of column 0 of row 0.
 struct RotoSetup {

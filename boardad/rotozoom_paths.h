@@ -24,7 +24,7 @@ bool RotozoomPathAvailable(RotozoomPath path);
 // The fastest available version; chosen once.
 RotozoomPath BestRotozoomPath();
 // For benchmarks of the whole program: DrawRotozoom draws with `path` (which must be
-// available) from now on, instead of the best one.
+// available) from now on until RotozoomReset, instead of the best one.
 void UseRotozoomPath(RotozoomPath path);
 // The version DrawRotozoom draws with.
 RotozoomPath ActiveRotozoomPath();

@@ -5,10 +5,21 @@
 
 const uint8_t* FontPointer = nullptr;
 
-void FetchFontPointer() { FontPointer = BiosGetFontPointer(ProgramFont.pointerSelector); }
+namespace {
+FontVariant programFont{};
+}  // namespace
+
+void SelectFontVariant(const FontVariant& variant) { programFont = variant; }
+
+void FetchFontPointer() { FontPointer = BiosGetFontPointer(programFont.pointerSelector); }
 
 void DrawFontText(int16_t x, int16_t y, const PascalString& text, uint8_t style) {
-  DrawFontTextWith(ProgramFont, x, y, text, style);
+  DrawFontTextWith(programFont, x, y, text, style);
+}
+
+void FontTextReset() {
+  programFont = FontVariant{};
+  FontPointer = nullptr;
 }
 
 void DrawFontTextWith(const FontVariant& variant, int16_t x, int16_t y, const PascalString& text, uint8_t style) {

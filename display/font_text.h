@@ -16,8 +16,9 @@ struct FontVariant {
 constexpr FontVariant kMenuFont = {1, 8, 8, 30};      // applicant's title menu
 constexpr FontVariant kAdvertFont = {6, 16, 15, 33};  // boardad's text lines
 
-// Each program defines the variant it draws with.
-extern const FontVariant ProgramFont;
+// The program's variant, chosen once as the program starts, before anything is drawn.
+// FetchFontPointer and DrawFontText use it.
+void SelectFontVariant(const FontVariant& variant);
 
 extern const uint8_t* FontPointer;
 
@@ -28,3 +29,6 @@ void FetchFontPointer();
 // shadow in colour 8.
 void DrawFontText(int16_t x, int16_t y, const PascalString& text, uint8_t style);
 void DrawFontTextWith(const FontVariant& variant, int16_t x, int16_t y, const PascalString& text, uint8_t style);
+
+// No variant chosen (text draws no rows) and no pointer fetched.
+void FontTextReset();

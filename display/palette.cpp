@@ -1,6 +1,6 @@
 #include "palette.h"
 
-#include "vga.h"
+#include "io_bus.h"
 
 void WaitRetrace() {
   while ((PortIn(0x3DA) & 0x08) == 0) {

@@ -15,5 +15,7 @@ void FadeOut();
 extern uint8_t SavedPalette[768];
 // All 256 entries into SavedPalette.
 void SavePalette();
+// SavedPalette all zero, as at a program's start.
+void PaletteReset();
 // 64 steps, one a retrace, each raising every component below its saved value by 1.
 void FadeIn();

@@ -1,7 +1,11 @@
 // The saved palette and the fade back to it; only applicant brings screens up from black.
 #include "palette.h"
 
+#include <cstring>
+
 uint8_t SavedPalette[768];
+
+void PaletteReset() { std::memset(SavedPalette, 0, sizeof SavedPalette); }
 
 void SavePalette() {
   for (int index = 0; index <= 255; ++index)

@@ -101,9 +101,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(realStderr)));
   firstFreeDescriptor = ::dup(0);
   ::close(firstFreeDescriptor);
-  char arg0[] = "applicant", arg1[] = "/view";
-  char* argv[] = {arg0, arg1, nullptr};
-  SetCommandLine(2, argv);
   std::atexit([] {
     ::unlink(path.c_str());
     ::rmdir(dir.c_str());
@@ -115,7 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return -1;
   WriteInput(data, size);
   StartMachine(&host);
-  ResetApplicantState();
+  ResetApplicant();
+  char arg0[] = "applicant", arg1[] = "/view";
+  char* argv[] = {arg0, arg1, nullptr};
+  SetCommandLine(2, argv);
   Type(path);
   host.keys.push_back(MakeKey(scan::kEnter, 13));
   host.keys.push_back(MakeKey(scan::kPgDn, 0));   // page 2

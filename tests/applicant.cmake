@@ -1,5 +1,5 @@
 # applicant: in-process tests of its pure pieces, and end-to-end runs of the program.
-add_executable(applicant_unit_tests applicant_unit_test.cpp test_host.cpp menu_font.cpp)
+add_executable(applicant_unit_tests applicant_unit_test.cpp test_host.cpp)
 target_link_libraries(applicant_unit_tests PRIVATE morva_applicant morva_frontends GTest::gtest_main)
 gtest_discover_tests(applicant_unit_tests DISCOVERY_TIMEOUT 30)
 

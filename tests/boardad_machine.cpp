@@ -17,7 +17,6 @@ void AdTestHost::ServiceInput() {
 void AdMachine::SetUp() {
   ActiveHost = &host;
   ResetMachine();
-  MachineSetFrameRate(35);
   ResetBoardAd();
 }
 

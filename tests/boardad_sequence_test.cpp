@@ -97,6 +97,7 @@ class AdLineLoop : public AdMachine {
  protected:
   void SetUp() override {
     AdMachine::SetUp();
+    SelectFontVariant(kAdvertFont);
     BuildTrigTables();
     BiosSetVideoMode(0x13);
     FetchFontPointer();

@@ -13,6 +13,7 @@ namespace {
 class FontText : public ::testing::Test, public MachineFixture {
  protected:
   void SetUp() override {
+    SelectFontVariant(kMenuFont);
     BiosSetVideoMode(0x13);
     FetchFontPointer();
   }

@@ -6,6 +6,8 @@
 #include "bios_keyboard.h"
 #include "bios_video.h"
 #include "display_timing.h"
+#include "io_bus.h"
+#include "machine_speed.h"
 #include "test_host.h"
 #include "vga.h"
 #include "vga_rom.h"
@@ -107,6 +109,25 @@ TEST_F(Machine, DacPortsAutoIncrementAfterTheThirdAccess) {
   EXPECT_EQ(63, got[5]);
 }
 
+TEST_F(Machine, UnclaimedPortsFloatAndTheBusResetReleasesEveryClaim) {
+  EXPECT_EQ(0xFF, PortIn(0x3C6));  // the DAC's pixel mask is not modelled
+  EXPECT_EQ(0xFF, PortIn(0x60));
+  PortOut(0x60, 0x12);  // goes nowhere
+  PortOut(0x3C8, 7);
+  EXPECT_EQ(7, PortIn(0x3C8));
+  IoBusReset();
+  EXPECT_EQ(0xFF, PortIn(0x3C8));
+  EXPECT_EQ(0xFF, PortIn(0x3DA));
+  PortOut(0x3C9, 1);
+  PortOut(0x3C9, 2);
+  PortOut(0x3C9, 3);
+  EXPECT_EQ(7, Vga.dacWriteIndex);  // the DAC no longer sees its ports
+  // The card claims them again at its reset, however often it is reset.
+  for (int i = 0; i < 100; ++i) VgaReset();
+  EXPECT_EQ(0x03, PortIn(0x3C7));
+  EXPECT_EQ(0, PortIn(0x3C8));
+}
+
 TEST_F(Machine, StatusRegisterFollowsTheRetraceOfA70HzDisplay) {
   EXPECT_NEAR(70.086, static_cast<double>(timing::kDotClockHz) / timing::kTicksPerFrame, 0.001);
   host.now = timing::kRetraceStart - 1;
@@ -140,7 +161,6 @@ TEST_F(Machine, CheckingTheKeyboardPacesTheMachine) {
   uint64_t before = host.now;
   for (int i = 0; i < 100; ++i) BiosCheckKey(&k);
   EXPECT_EQ(before, host.now);
-  MachineSetFrameRate(35);
 }
 
 TEST_F(Machine, CursorAndFontServices) {

@@ -5,14 +5,13 @@
 
 #include "bios_video.h"
 #include "crunched_screen.h"
+#include "display_toolkit.h"
 #include "dos_console.h"
 #include "font_text.h"
 #include "mode13_drawing.h"
 #include "palette.h"
 #include "run_program.h"
 #include "vga.h"
-
-const FontVariant ProgramFont = kMenuFont;
 
 namespace {
 
@@ -24,6 +23,7 @@ const uint8_t kBox[] = {
 };
 
 void Demo() {
+  SelectFontVariant(kMenuFont);
   ConsoleInit();
   DrawCrunchedScreen(kBox, 160 * 2 + 20, sizeof kBox);
   GotoXY(1, 10);
@@ -45,4 +45,4 @@ void Demo() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "toolkit_demo", Demo); }
+int main(int argc, char** argv) { return RunProgram(argc, argv, "toolkit_demo", Demo, ResetDisplayToolkit); }

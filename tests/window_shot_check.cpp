@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "screen_render.h"
-#include "sdl/presenter.h"
-#include "sdl/scaler.h"
+#include "presenter.h"
+#include "scaler.h"
 
 namespace {
 

@@ -1,0 +1,24 @@
+#include "frontend_table.h"
+
+#include <cstdlib>
+
+#include "headless_host.h"
+#include "window_host.h"
+
+namespace {
+
+bool AlwaysBuilt() { return true; }
+
+std::unique_ptr<Host> CreateHeadless(const char*, std::string* error) {
+  return CreateHeadlessHost(std::getenv("MORVA_SCRIPT"), error);
+}
+
+}  // namespace
+
+const FrontendEntry kFrontends[] = {
+    {"headless", AlwaysBuilt, "", false, CreateHeadless},
+    {"sdl", WindowFrontendAvailable, "no window frontend in this build; set MORVA_VIDEO=headless", true,
+     CreateWindowHost},
+};
+const size_t kFrontendCount = sizeof kFrontends / sizeof kFrontends[0];
+const char* const kDefaultFrontend = "sdl";

@@ -1,0 +1,379 @@
+// The window frontend: the emulated PC in an SDL window, in real time.
+//
+// The programs are single-threaded and block only inside the host's calls, so all of
+// the window's work happens there: events are taken in, keys go into the BIOS buffer
+// (at any call, as the keyboard interrupt would), and a frame is presented when the
+// emulated screen changed, at most once per emulated display frame. Between calls that
+// must wait, the process sleeps in SDL_WaitEventTimeout until an event arrives or the
+// picture must change by itself (cursor or blink), so a program waiting for a key costs
+// next to nothing.
+#include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <cerrno>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bios_keyboard.h"
+#include "display_timing.h"
+#include "dos_runtime.h"
+#include "png_file.h"
+#include "screen_render.h"
+#include "presenter.h"
+#include "screen_tracker.h"
+#include "sdl_keys.h"
+#include "typematic.h"
+#include "window_host_internal.h"
+#include "x11_wait.h"
+#include "vga.h"
+#include "window_host.h"
+
+namespace {
+
+constexpr int kDefaultWidth = 960;
+constexpr int kDefaultHeight = 720;
+
+class WindowHost final : public Host {
+ public:
+  WindowHost(std::string name) : name_(std::move(name)), image_(std::make_unique<ScreenImage>()) {}
+
+  ~WindowHost() override {
+    if (stats_ && presents_ > 0) {
+      double seconds = static_cast<double>(timing::MicrosecondsFromTicks(lastPresentAt_ - firstPresentAt_)) / 1e6;
+      std::fprintf(stderr,
+                   "%s: %llu frames presented, %.1f a second on average, at most %zu in one second (%s renderer "
+                   "on %s)\n",
+                   name_.c_str(), static_cast<unsigned long long>(presents_),
+                   seconds > 0 ? static_cast<double>(presents_ - 1) / seconds : 0.0, peakPerSecond_,
+                   presenter_->RendererName(), SDL_GetCurrentVideoDriver());
+    }
+    x11_.reset();
+    presenter_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+
+  bool Open(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      *error = std::string("cannot open a window (") + SDL_GetError() + "); set MORVA_VIDEO=headless to run without one";
+      return false;
+    }
+    window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                               kDefaultHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      *error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    presenter_ = Presenter::Create(window_, error);
+    if (!presenter_) return false;
+    x11_ = X11Wait::For(window_);
+    SDL_StartTextInput();
+    const char* stats = std::getenv("MORVA_WINDOW_STATS");
+    stats_ = stats && *stats && *stats != '0';
+    start_ = std::chrono::steady_clock::now();
+    return true;
+  }
+
+  uint64_t Now() override {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+    return timing::TicksFromNanoseconds(static_cast<uint64_t>(ns));
+  }
+
+  void WaitUntil(uint64_t ticks) override {
+    for (;;) {
+      PumpEvents();
+      uint64_t now = Now();
+      PresentIfChanged(now);
+      if (now >= ticks) return;
+      SleepUntil(std::min(ticks, NextWake(now)));
+    }
+  }
+
+  void ServiceInput() override {
+    PumpEvents();
+    // Programs that poll run this often; the picture is looked at once a frame.
+    uint64_t now = Now();
+    if (timing::FrameNumber(now) != lastCheckedFrame_) PresentIfChanged(now);
+  }
+
+  void WaitForInput() override {
+    for (;;) {
+      PumpEvents();
+      if (KeyboardCount() > 0 || BreakPending()) return;
+      uint64_t now = Now();
+      // The program is about to idle: what it drew is shown now (or at the next frame).
+      PresentIfChanged(now);
+      SleepUntil(NextWake(now));
+    }
+  }
+
+  void AtExit(int status) override {
+    if (closed_) return;
+    Present(Now());
+    // What the program leaves on the screen stays there, as it did on the PC once the
+    // program had ended, until a key or the window's close button. A program broken off
+    // with Ctrl+Break (or closed) goes at once.
+    if (status != 255) HoldLastScreen();
+  }
+
+  SDL_Window* window() const { return window_; }
+
+ private:
+  void PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    repeats_.clear();
+    typematic_.Due(Now(), &repeats_);
+    for (KeyStroke k : repeats_) KeyboardPut(k);
+  }
+
+  // Sleeps until `deadline` or the next event, whichever comes first.
+  void SleepUntil(uint64_t deadline) {
+    uint64_t now = Now();
+    if (deadline <= now) return;
+    uint64_t us = timing::MicrosecondsFromTicks(deadline - now);
+    if (us < 1000) {
+      std::this_thread::sleep_for(std::chrono::microseconds(us + 1));
+      return;
+    }
+    // Rounded down: the last fraction of a millisecond is slept above on the next turn.
+    int ms = static_cast<int>(std::min<uint64_t>(us / 1000, 1000));
+    SDL_Event e;
+    if (x11_) {
+      // Anything that came in since the last look is handled first.
+      if (SDL_PollEvent(&e)) {
+        HandleEvent(e);
+        return;
+      }
+      x11_->Wait(ms);
+    } else if (SDL_WaitEventTimeout(&e, ms)) {
+      HandleEvent(e);
+    }
+  }
+
+  uint64_t NextWake(uint64_t now) const {
+    uint64_t wake = std::min(ScreenTracker::NextFlip(Vga, now), typematic_.NextDue());
+    // A change seen in a frame that was already presented shows at the next frame.
+    if (pending_ || force_) wake = std::min(wake, (timing::FrameNumber(now) + 1) * timing::kTicksPerFrame);
+    return wake;
+  }
+
+  void PresentIfChanged(uint64_t now) {
+    uint64_t frame = timing::FrameNumber(now);
+    lastCheckedFrame_ = frame;
+    bool changed = tracker_.Changed(Vga, now);
+    pending_ = false;
+    if (!changed && !force_) return;
+    if (presents_ > 0 && frame == lastPresentFrame_) {
+      pending_ = true;
+      return;
+    }
+    if (changed) {
+      Present(now);
+    } else {
+      presenter_->Show(*image_, true);
+      force_ = false;
+      lastPresentFrame_ = frame;
+    }
+  }
+
+  void Present(uint64_t now) {
+    tracker_.Remember(Vga, now);
+    RenderScreen(Vga, now, image_.get());
+    presenter_->Show(*image_, force_);
+    force_ = false;
+    pending_ = false;
+    lastPresentFrame_ = timing::FrameNumber(now);
+    if (presents_++ == 0) firstPresentAt_ = now;
+    lastPresentAt_ = now;
+    if (stats_) {
+      recent_.push_back(now);
+      while (now - recent_.front() >= timing::kDotClockHz) recent_.pop_front();
+      peakPerSecond_ = std::max(peakPerSecond_, recent_.size());
+    }
+  }
+
+  void HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        Close();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            Close();
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_RESTORED: force_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: typematic_.Stop(); break;
+          default: break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET: force_ = true; break;
+      case SDL_RENDER_DEVICE_RESET:
+        presenter_->Reset();
+        tracker_.Forget();
+        break;
+      case SDL_KEYDOWN: KeyDown(e.key); break;
+      case SDL_KEYUP: typematic_.Release(e.key.keysym.scancode); break;
+      case SDL_TEXTINPUT: TextInput(e.text.text); break;
+      default: break;
+    }
+  }
+
+  void Close() {
+    closed_ = true;
+    if (!holding_) ExitProgram(255);
+  }
+
+  void HoldLastScreen() {
+    std::string title = name_ + " - ended: press a key to close";
+    SDL_SetWindowTitle(window_, title.c_str());
+    holding_ = true;
+    KeyboardReset();  // keys the program left unread are not the answer to this
+    while (!closed_ && KeyboardCount() == 0) {
+      PumpEvents();
+      uint64_t now = Now();
+      PresentIfChanged(now);
+      if (closed_ || KeyboardCount() > 0) break;
+      SleepUntil(NextWake(now));
+    }
+  }
+
+  void KeyDown(const SDL_KeyboardEvent& key) {
+    // Repeats come from our own typematic, at the PC's pace; the host's are ignored,
+    // and so is the text they bring.
+    if (key.repeat) {
+      suppressText_ = true;
+      return;
+    }
+    suppressText_ = true;
+    switch (WindowKeyOf(key.keysym.scancode, key.keysym.mod)) {
+      case WindowKey::ToggleFullScreen:
+        typematic_.Stop();
+        ToggleFullScreen();
+        return;
+      case WindowKey::SaveScreenshot:
+        typematic_.Stop();
+        SaveScreenshot();
+        return;
+      case WindowKey::None:
+        break;
+    }
+    KeyPress press = TranslateKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
+    switch (press.kind) {
+      case KeyPress::Kind::Stroke:
+        KeyboardPut(press.stroke);
+        typematic_.Press(key.keysym.scancode, {press.stroke}, Now());
+        break;
+      case KeyPress::Kind::Text:
+        suppressText_ = false;
+        textScan_ = press.textScan;
+        typematic_.Press(key.keysym.scancode, {}, Now());
+        textKey_ = key.keysym.scancode;
+        break;
+      case KeyPress::Kind::Break:
+        typematic_.Stop();
+        KeyboardBreak();
+        break;
+      case KeyPress::Kind::None:
+        // A key that is no keystroke (Shift, say) still ends the last key's repeat. Text
+        // that a dropped Ctrl or Alt combination brings is not typing; dead keys and
+        // input methods send theirs with later keys or on their own.
+        typematic_.Stop();
+        suppressText_ = (key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
+        break;
+    }
+  }
+
+  void TextInput(const char* text) {
+    if (suppressText_) return;
+    std::vector<KeyStroke> strokes = TranslateText(text, textScan_);
+    textScan_ = 0;
+    for (KeyStroke k : strokes) KeyboardPut(k);
+    typematic_.SetStrokes(textKey_, std::move(strokes));
+  }
+
+  void ToggleFullScreen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    force_ = true;
+  }
+
+  void SaveScreenshot() {
+    std::string path = ReserveScreenshotName(name_);
+    if (path.empty()) {
+      std::fprintf(stderr, "%s: no free name for a screenshot\n", name_.c_str());
+      return;
+    }
+    static ScreenImage shot;
+    RenderScreen(Vga, Now(), &shot);
+    WritePng(path.c_str(), shot);
+  }
+
+  std::string name_;
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<X11Wait> x11_;
+  std::unique_ptr<ScreenImage> image_;
+  ScreenTracker tracker_;
+  Typematic typematic_;
+  std::vector<KeyStroke> repeats_;
+  std::chrono::steady_clock::time_point start_;
+  uint64_t lastCheckedFrame_ = UINT64_MAX;
+  uint64_t lastPresentFrame_ = 0;
+  uint64_t presents_ = 0;
+  uint64_t firstPresentAt_ = 0;
+  uint64_t lastPresentAt_ = 0;
+  bool pending_ = false;
+  bool force_ = true;
+  bool closed_ = false;
+  bool holding_ = false;  // the program has ended; its last screen stays up
+  bool suppressText_ = true;
+  uint8_t textScan_ = 0;
+  int textKey_ = -1;
+  bool stats_ = false;
+  std::deque<uint64_t> recent_;  // presents in the last second, for the statistics
+  size_t peakPerSecond_ = 0;
+};
+
+}  // namespace
+
+std::string ReserveScreenshotName(const std::string& programName) {
+  for (int n = 1; n <= 9999; ++n) {
+    char name[300];
+    std::snprintf(name, sizeof name, "%s-%04d.png", programName.c_str(), n);
+    // Made here, exclusively, so that nothing already there is ever written over.
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) return "";
+  }
+  return "";
+}
+
+SDL_Window* WindowOfHost(Host* host) {
+  auto* w = dynamic_cast<WindowHost*>(host);
+  return w ? w->window() : nullptr;
+}
+
+bool WindowFrontendAvailable() { return true; }
+
+std::unique_ptr<Host> CreateWindowHost(const char* programName, std::string* error) {
+  auto host = std::make_unique<WindowHost>(programName);
+  if (!host->Open(error)) return nullptr;
+  return host;
+}

@@ -1,0 +1,20 @@
+#include "machine.h"
+
+#include "bios_keyboard.h"
+#include "bios_video.h"
+#include "dos_console.h"
+#include "dos_runtime.h"
+#include "io_bus.h"
+#include "machine_speed.h"
+#include "vga.h"
+
+void ResetMachine() {
+  IoBusReset();
+  VgaReset();
+  MachineSpeedReset();
+  BiosVideoReset();
+  KeyboardReset();
+  ConsoleReset();
+  DosRuntimeReset();
+  BiosSetVideoMode(0x03);
+}
