@@ -53,7 +53,13 @@ size_t ToneGenerator::Render(uint64_t until, int16_t* out, size_t capacity) {
   return written;
 }
 
-void ToneGenerator::SkipTo(uint64_t time) {
+void ToneGenerator::SkipSilenceTo(uint64_t time) {
+  while (!changes_.empty() && SampleAt(changes_.front().time) <= next_) {
+    Apply(changes_.front());
+    changes_.pop_front();
+  }
+  if (on_) return;
   uint64_t target = SampleAt(time);
-  while (next_ < target) Render(time, nullptr, target - next_);
+  if (!changes_.empty()) target = std::min(target, SampleAt(changes_.front().time));
+  next_ = std::max(next_, target);
 }

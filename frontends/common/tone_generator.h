@@ -25,9 +25,10 @@ class ToneGenerator {
   // `capacity` of them, and returns how many it wrote.
   size_t Render(uint64_t until, int16_t* out, size_t capacity);
 
-  // Moves on to machine time `time` without producing the samples between (a player
-  // that fell behind catches up); changes on the way still take effect. Never back.
-  void SkipTo(uint64_t time);
+  // Moves on towards machine time `time` without producing the samples between, as
+  // far as the speaker stays silent: a player that fell behind catches up in the
+  // silence between sounds and never cuts one short. Never back.
+  void SkipSilenceTo(uint64_t time);
 
   // The machine time of the next sample.
   uint64_t Position() const;

@@ -9,7 +9,7 @@
 // next to nothing.
 //
 // The PC speaker is heard at the same calls: its changes go to the window's audio,
-// which asks for a look now and then only while a tone sounds.
+// whose own thread plays them.
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <cerrno>
@@ -165,13 +165,9 @@ class WindowHost final : public Host {
   // Time passing while a key is being delivered: nothing is taken in meanwhile, so no
   // key is delivered inside another; what comes stays in SDL's queue for after.
   void WaitInsideDelivery(uint64_t ticks) {
-    for (;;) {
-      ListenToSpeaker();
-      uint64_t now = Now();
-      if (now >= ticks) return;
-      uint64_t wake = std::min(ticks, audio_->NextWake());
-      if (wake > now) std::this_thread::sleep_for(std::chrono::microseconds(timing::MicrosecondsFromTicks(wake - now) + 1));
-    }
+    ListenToSpeaker();
+    for (uint64_t now = Now(); now < ticks; now = Now())
+      std::this_thread::sleep_for(std::chrono::microseconds(timing::MicrosecondsFromTicks(ticks - now) + 1));
   }
 
   void ListenToSpeaker() {
