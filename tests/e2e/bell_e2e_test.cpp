@@ -78,6 +78,11 @@ TEST(Bells, CountedWhereThePcBeeps) {
       {"twenty keys at once into the advertisement",
        {kBoardAd, {}, "", "burst " + kTwenty + "\nat-exit dump end\n"},
        {{"end", 5}}},
+      // The advertisement only looks at its first key before it fades out, so the typed
+      // key finds the buffer full: it waits for room, without a beep.
+      {"a typed key after the advertisement's full buffer",
+       {kBoardAd, {}, "", "burst " + kFillFifteen + "\ntext x\nat-exit dump end\n"},
+       {{"end", 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
