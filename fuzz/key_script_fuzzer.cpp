@@ -78,7 +78,7 @@ std::vector<KeyStroke> ExpectedKeys(const std::vector<ScriptLine>& lines) {
             break;
           case ScriptOp::Break: return received;  // the buffer is emptied, the program ends
           case ScriptOp::Wait:
-            waiting = true;
+            waiting = line.milliseconds > 0;  // "wait 0" is over at once
             served = true;
             break;
           default: break;
