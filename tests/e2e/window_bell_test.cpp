@@ -114,14 +114,15 @@ class WindowBell : public ::testing::Test {
     host_.reset();
   }
 
-  // Lets machine time pass through the host until the recording holds `seconds` of
-  // sound; the disk driver writes at the pace of real time.
-  void RecordFor(double seconds) {
-    const uintmax_t bytes = static_cast<uintmax_t>(seconds * kRate) * 2;
+  // Lets machine time pass through the host until the recording has a sound and then
+  // a quarter of a second of silence; the disk driver writes at the pace of real time.
+  // A sound that never ends fails here.
+  void RecordUntilSilenceAfterTheSound() {
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::error_code e;
-    while (!(fs::exists(file_, e) && fs::file_size(file_, e) >= bytes)) {
-      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the recording never reached " << seconds << " s";
+    for (;;) {
+      Sound sound = Listen(ReadSamples(file_));
+      if (sound.any && static_cast<double>(sound.after) >= 0.25 * kRate) return;
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "no sound with silence after it in 30 s";
       HostWaitUntil(HostNow() + timing::TicksFromMicroseconds(20'000));
     }
   }
@@ -141,8 +142,7 @@ TEST_F(WindowBell, BellIsItsToneForItsLengthThenSilence) {
   WriteChar(7);
   const double beep = Seconds(HostNow() - start);
   EXPECT_GE(beep, kBellMicroseconds / 1e6);
-  // The lag, the bell and a quarter of a second after it.
-  RecordFor(WindowAudio::kLagMicroseconds / 1e6 + beep + 0.25);
+  RecordUntilSilenceAfterTheSound();
   End();
 
   Sound sound = Listen(ReadSamples(file_));
@@ -151,7 +151,6 @@ TEST_F(WindowBell, BellIsItsToneForItsLengthThenSilence) {
   EXPECT_GE(sound.Seconds(), kBellMicroseconds / 1e6 - kSample);
   EXPECT_LE(sound.Seconds(), beep + kSample) << "the machine's beep took " << beep << " s";
   EXPECT_NEAR(SpeakerHz(kBellDivisor), sound.Hz(), SpeakerHz(kBellDivisor) * 0.02);
-  EXPECT_GE(static_cast<double>(sound.after) / kRate, 0.2) << "no silence after the bell";
   std::printf("bell: %.1f ms of tone at %.1f Hz; the machine's beep took %.1f ms\n", sound.Seconds() * 1e3,
               sound.Hz(), beep * 1e3);
 }
@@ -175,7 +174,7 @@ TEST_F(WindowBell, KeysLostToAFullBufferBeepOneAfterTheOther) {
   const double beeps = Seconds(HostNow() - start);
   EXPECT_GE(beeps, 2 * kKeyLostMicroseconds / 1e6);
   EXPECT_EQ(kKeyBufferSlots - 1, KeyboardCount());
-  RecordFor(WindowAudio::kLagMicroseconds / 1e6 + beeps + 0.25);
+  RecordUntilSilenceAfterTheSound();
   End();
 
   // Two beeps, one right after the other: the sound of both, at most the time the
