@@ -48,7 +48,6 @@ class FrameCountingHost : public Host {
   }
   void WaitForInput() override { inner_->WaitForInput(); }
   void FreeRun() override { inner_->FreeRun(); }
-  void Bell() override { inner_->Bell(); }
   void AtExit(int status) override { inner_->AtExit(status); }
 
   long frames = 0;

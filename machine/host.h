@@ -1,6 +1,6 @@
 // The host frontend under the emulated machine: it owns the machine clock, brings keys
 // into the keyboard buffer, shows the screen, and lets time pass while the program
-// waits. One frontend is active per run (headless for scripts and tests, or a window).
+// waits. It hears the PC speaker by taking its changes (pc_speaker.h) at its calls. One frontend is active per run (headless for scripts and tests, or a window).
 #pragma once
 #include <cstdint>
 
@@ -20,8 +20,6 @@ class Host {
   // The program runs free (no pacing): a host with an emulated clock lets it follow the
   // time the host spent.
   virtual void FreeRun() {}
-  // The program rang the console bell.
-  virtual void Bell() {}
   // The program is ending with this status, after its last output.
   virtual void AtExit(int status) = 0;
 };

@@ -6,11 +6,13 @@
 #include "dos_runtime.h"
 #include "io_bus.h"
 #include "machine_speed.h"
+#include "pc_speaker.h"
 #include "vga.h"
 
 void ResetMachine() {
   IoBusReset();
   VgaReset();
+  SpeakerReset();
   MachineSpeedReset();
   BiosVideoReset();
   KeyboardReset();

@@ -91,8 +91,8 @@ bool ParseLine(std::string text, int number, std::vector<ScriptLine>* lines, std
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
   };
 
-  if (command == "text") {
-    line.op = ScriptOp::Keys;
+  if (command == "text" || command == "burst") {
+    line.op = command == "text" ? ScriptOp::Keys : ScriptOp::Burst;
     const char* p = rest.data();
     const char* end = p + rest.size();
     while (p < end) {

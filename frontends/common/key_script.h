@@ -3,6 +3,8 @@
 //                    Home, End, Ins, Del, F1-F10, Alt+A to Alt+Z, Ctrl+Break, or a
 //                    decimal character code 1-255
 //   text REST        typed character by character (UTF-8 here, code page 437 to the program)
+//   burst REST       the same characters all at once, as if typed while the program was
+//                    busy: what does not fit in the keyboard buffer is lost, with a beep
 //   wait MS          that much machine time passes before the next line
 //   shot FILE.png    the visible screen as a PNG
 //   dump PREFIX      raw state: PREFIX.vram, .text, .dac and .txt
@@ -14,11 +16,11 @@
 
 #include "bios_keyboard.h"
 
-enum class ScriptOp { Keys, Break, Wait, Shot, Dump, AtExitShot, AtExitDump };
+enum class ScriptOp { Keys, Burst, Break, Wait, Shot, Dump, AtExitShot, AtExitDump };
 
 struct ScriptLine {
   ScriptOp op;
-  std::vector<KeyStroke> keys;  // Keys: typed one a keyboard access
+  std::vector<KeyStroke> keys;  // Keys: typed one a keyboard access; Burst: all at one
   uint64_t milliseconds = 0;    // Wait
   std::string path;             // Shot, Dump and their at-exit forms
   int lineNumber = 0;

@@ -11,6 +11,7 @@
 #include "display_timing.h"
 #include "dos_runtime.h"
 #include "key_script.h"
+#include "pc_speaker.h"
 #include "png_file.h"
 #include "screen_render.h"
 #include "vga.h"
@@ -35,10 +36,12 @@ class HeadlessHost : public Host {
   uint64_t Now() override { return now_; }
 
   void WaitUntil(uint64_t ticks) override {
+    Listen();
     if (ticks > now_) now_ = ticks;
   }
 
   void ServiceInput() override {
+    Listen();
     if (now_ < resumeAt_) return;
     if (!pendingKeys_.empty()) {
       PutNextPendingKey();
@@ -56,6 +59,11 @@ class HeadlessHost : public Host {
             return;
           }
           break;
+        case ScriptOp::Burst:
+          // Keys that do not fit are lost, each with the BIOS's beep.
+          for (KeyStroke k : line.keys) KeyboardPut(k);
+          if (!line.keys.empty()) return;
+          break;
         case ScriptOp::Break:
           KeyboardBreak();
           return;
@@ -66,7 +74,7 @@ class HeadlessHost : public Host {
           WriteScreenshot(line.path, now_);
           break;
         case ScriptOp::Dump:
-          WriteStateDump(line.path, now_);
+          WriteStateDump(line.path, now_, bells_);
           break;
         case ScriptOp::AtExitShot:
         case ScriptOp::AtExitDump:
@@ -78,6 +86,7 @@ class HeadlessHost : public Host {
   }
 
   void WaitForInput() override {
+    Listen();
     if (now_ < resumeAt_) {
       now_ = resumeAt_;
       return;
@@ -96,18 +105,29 @@ class HeadlessHost : public Host {
   }
 
   void AtExit(int) override {
+    Listen();
     // The script may still hold at-exit lines it has not reached.
     for (size_t i = next_; i < lines_.size(); ++i)
       if (lines_[i].op == ScriptOp::AtExitShot || lines_[i].op == ScriptOp::AtExitDump) atExit_.push_back(lines_[i]);
     for (const ScriptLine& line : atExit_) {
       if (line.op == ScriptOp::AtExitShot) WriteScreenshot(line.path, now_);
-      else WriteStateDump(line.path, now_);
+      else WriteStateDump(line.path, now_, bells_);
     }
   }
 
  private:
+  // The speaker is heard as a count of the times it began to sound.
+  void Listen() {
+    SpeakerChange change;
+    while (SpeakerTakeChange(&change)) {
+      if (change.on && !speakerOn_) ++bells_;
+      speakerOn_ = change.on;
+    }
+  }
+
   void PutNextPendingKey() {
-    // A key that does not fit waits until the program has made room.
+    // A key that does not fit waits, without a beep, until the program has made room.
+    if (KeyboardCount() == kKeyBufferSlots - 1) return;
     if (KeyboardPut(pendingKeys_[pendingIndex_])) ++pendingIndex_;
     if (pendingIndex_ == pendingKeys_.size()) pendingKeys_.clear();
   }
@@ -126,6 +146,8 @@ class HeadlessHost : public Host {
   uint64_t resumeAt_ = 0;
   uint64_t lastLineAt_ = 0;
   bool freeRunning_ = false;
+  bool speakerOn_ = false;
+  uint64_t bells_ = 0;
   std::chrono::steady_clock::time_point lastFreeRun_;
 };
 
@@ -151,15 +173,17 @@ bool WriteScreenshot(const std::string& path, uint64_t now) {
   return WritePng(path.c_str(), image);
 }
 
-bool WriteStateDump(const std::string& prefix, uint64_t now) {
+bool WriteStateDump(const std::string& prefix, uint64_t now, uint64_t bells) {
   bool ok = WriteFile(prefix + ".vram", Vga.graphics, sizeof Vga.graphics);
   ok = WriteFile(prefix + ".text", Vga.text, sizeof Vga.text) && ok;
   ok = WriteFile(prefix + ".dac", Vga.dac, sizeof Vga.dac) && ok;
   char txt[256];
   int n = std::snprintf(txt, sizeof txt,
-                        "mode: %02x\ncursor_col: %u\ncursor_row: %u\ntime_us: %llu\nretraces: %llu\nkeys_waiting: %d\n",
+                        "mode: %02x\ncursor_col: %u\ncursor_row: %u\ntime_us: %llu\nretraces: %llu\nkeys_waiting: %d\n"
+                        "bells: %llu\n",
                         static_cast<unsigned>(Vga.mode), Vga.cursorOffset % 80u + 1, Vga.cursorOffset / 80u + 1,
                         static_cast<unsigned long long>(timing::MicrosecondsFromTicks(now)),
-                        static_cast<unsigned long long>(timing::RetracesSoFar(now)), KeyboardCount());
+                        static_cast<unsigned long long>(timing::RetracesSoFar(now)), KeyboardCount(),
+                        static_cast<unsigned long long>(bells));
   return WriteFile(prefix + ".txt", txt, static_cast<size_t>(n)) && ok;
 }

@@ -7,6 +7,9 @@
 // must wait, the process sleeps in SDL_WaitEventTimeout until an event arrives or the
 // picture must change by itself (cursor or blink), so a program waiting for a key costs
 // next to nothing.
+//
+// The PC speaker is heard at the same calls: its changes go to the window's audio,
+// whose own thread plays them.
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <cerrno>
@@ -24,6 +27,7 @@
 
 #include "bios_keyboard.h"
 #include "display_timing.h"
+#include "pc_speaker.h"
 #include "dos_runtime.h"
 #include "png_file.h"
 #include "screen_render.h"
@@ -31,6 +35,7 @@
 #include "screen_tracker.h"
 #include "sdl_keys.h"
 #include "typematic.h"
+#include "window_audio.h"
 #include "window_host_internal.h"
 #include "x11_wait.h"
 #include "vga.h"
@@ -43,9 +48,11 @@ constexpr int kDefaultHeight = 720;
 
 class WindowHost final : public Host {
  public:
-  WindowHost(std::string name) : name_(std::move(name)), image_(std::make_unique<ScreenImage>()) {}
+  WindowHost(std::string name)
+      : name_(std::move(name)), image_(std::make_unique<ScreenImage>()), audio_(std::make_unique<WindowAudio>()) {}
 
   ~WindowHost() override {
+    audio_.reset();  // the last beep plays out while SDL is still there
     if (stats_ && presents_ > 0) {
       double seconds = static_cast<double>(timing::MicrosecondsFromTicks(lastPresentAt_ - firstPresentAt_)) / 1e6;
       std::fprintf(stderr,
@@ -90,8 +97,13 @@ class WindowHost final : public Host {
   }
 
   void WaitUntil(uint64_t ticks) override {
+    if (delivering_) {
+      WaitInsideDelivery(ticks);
+      return;
+    }
     for (;;) {
       PumpEvents();
+      ListenToSpeaker();
       uint64_t now = Now();
       PresentIfChanged(now);
       if (now >= ticks) return;
@@ -101,6 +113,7 @@ class WindowHost final : public Host {
 
   void ServiceInput() override {
     PumpEvents();
+    ListenToSpeaker();
     // Programs that poll run this often; the picture is looked at once a frame.
     uint64_t now = Now();
     if (timing::FrameNumber(now) != lastCheckedFrame_) PresentIfChanged(now);
@@ -110,6 +123,7 @@ class WindowHost final : public Host {
     for (;;) {
       PumpEvents();
       if (KeyboardCount() > 0 || BreakPending()) return;
+      ListenToSpeaker();
       uint64_t now = Now();
       // The program is about to idle: what it drew is shown now (or at the next frame).
       PresentIfChanged(now);
@@ -118,6 +132,7 @@ class WindowHost final : public Host {
   }
 
   void AtExit(int status) override {
+    ListenToSpeaker();
     if (closed_) return;
     Present(Now());
     // What the program leaves on the screen stays there, as it did on the PC once the
@@ -129,12 +144,36 @@ class WindowHost final : public Host {
   SDL_Window* window() const { return window_; }
 
  private:
+  // Keys go into the BIOS buffer while this is set. A key that does not fit makes the
+  // BIOS beep, and the beep's time passes inside the delivery (WaitInsideDelivery).
+  struct Delivering {
+    explicit Delivering(bool* flag) : flag_(flag), outer_(*flag) { *flag = true; }
+    ~Delivering() { *flag_ = outer_; }
+    bool* flag_;
+    bool outer_;
+  };
+
   void PumpEvents() {
+    Delivering delivering(&delivering_);
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     repeats_.clear();
     typematic_.Due(Now(), &repeats_);
     for (KeyStroke k : repeats_) KeyboardPut(k);
+  }
+
+  // Time passing while a key is being delivered: nothing is taken in meanwhile, so no
+  // key is delivered inside another; what comes stays in SDL's queue for after.
+  void WaitInsideDelivery(uint64_t ticks) {
+    ListenToSpeaker();
+    for (uint64_t now = Now(); now < ticks; now = Now())
+      std::this_thread::sleep_for(std::chrono::microseconds(timing::MicrosecondsFromTicks(ticks - now) + 1));
+  }
+
+  void ListenToSpeaker() {
+    SpeakerChange change;
+    while (SpeakerTakeChange(&change)) audio_->Hear(change);
+    audio_->Update(Now());
   }
 
   // Sleeps until `deadline` or the next event, whichever comes first.
@@ -162,7 +201,7 @@ class WindowHost final : public Host {
   }
 
   uint64_t NextWake(uint64_t now) const {
-    uint64_t wake = std::min(ScreenTracker::NextFlip(Vga, now), typematic_.NextDue());
+    uint64_t wake = std::min({ScreenTracker::NextFlip(Vga, now), typematic_.NextDue(), audio_->NextWake()});
     // A change seen in a frame that was already presented shows at the next frame.
     if (pending_ || force_) wake = std::min(wake, (timing::FrameNumber(now) + 1) * timing::kTicksPerFrame);
     return wake;
@@ -204,6 +243,7 @@ class WindowHost final : public Host {
   }
 
   void HandleEvent(const SDL_Event& e) {
+    Delivering delivering(&delivering_);
     switch (e.type) {
       case SDL_QUIT:
         Close();
@@ -244,6 +284,7 @@ class WindowHost final : public Host {
     KeyboardReset();  // keys the program left unread are not the answer to this
     while (!closed_ && KeyboardCount() == 0) {
       PumpEvents();
+      ListenToSpeaker();
       uint64_t now = Now();
       PresentIfChanged(now);
       if (closed_ || KeyboardCount() > 0) break;
@@ -330,6 +371,8 @@ class WindowHost final : public Host {
   ScreenTracker tracker_;
   Typematic typematic_;
   std::vector<KeyStroke> repeats_;
+  std::unique_ptr<WindowAudio> audio_;
+  bool delivering_ = false;
   std::chrono::steady_clock::time_point start_;
   uint64_t lastCheckedFrame_ = UINT64_MAX;
   uint64_t lastPresentFrame_ = 0;

@@ -1,5 +1,6 @@
 #include "bios_keyboard.h"
 
+#include "bios_beep.h"
 #include "host.h"
 #include "machine_speed.h"
 
@@ -9,6 +10,7 @@ KeyStroke ring[kKeyBufferSlots];
 int head = 0;  // next to take
 int tail = 0;  // next free
 bool breakPending = false;
+bool beeping = false;  // the beep for a lost key is sounding
 
 bool Empty() { return head == tail; }
 
@@ -23,7 +25,15 @@ KeyStroke Take() {
 bool KeyboardPut(KeyStroke key) {
   int next = (tail + 1) % kKeyBufferSlots;
   if (next == head) {
-    if (ActiveHost) ActiveHost->Bell();
+    // The interrupt handler beeps for the key it loses and returns only after the beep.
+    // A key that a host delivers meanwhile (one that takes in input while time passes)
+    // finds the buffer still full and is lost without a beep of its own: the handler
+    // does not run again inside itself.
+    if (!beeping) {
+      beeping = true;
+      BiosBeep(kKeyLostDivisor, kKeyLostMicroseconds);
+      beeping = false;
+    }
     return false;
   }
   ring[tail] = key;
@@ -42,6 +52,7 @@ int KeyboardCount() { return (tail - head + kKeyBufferSlots) % kKeyBufferSlots; 
 void KeyboardReset() {
   head = tail = 0;
   breakPending = false;
+  beeping = false;
 }
 
 KeyStroke BiosReadKey() {

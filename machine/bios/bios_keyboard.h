@@ -15,7 +15,9 @@ constexpr uint8_t KeyChar(KeyStroke k) { return static_cast<uint8_t>(k & 0xFF); 
 // holds 15 keystrokes; a key pressed into a full buffer is lost (the PC beeps).
 constexpr int kKeyBufferSlots = 16;
 
-// Puts a keystroke into the buffer as the keyboard interrupt does. False when full.
+// Puts a keystroke into the buffer as the keyboard interrupt does. False when full: the
+// key is lost and the PC beeps (bios_beep.h), so the beep's length passes before this
+// returns. A host that only wants to wait for room checks KeyboardCount first.
 bool KeyboardPut(KeyStroke key);
 // Ctrl+Break: the BIOS empties the buffer, stores a zero keystroke and sets its break
 // flag, which the DOS runtime acts on at its next console input or output.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bios_beep.h"
 #include "bios_keyboard.h"
 #include "bios_video.h"
 #include "dos_runtime.h"
@@ -41,7 +42,7 @@ void LineFeed() {
 void Put(uint8_t c) {
   switch (c) {
     case 7:
-      if (ActiveHost) ActiveHost->Bell();
+      BiosBell();
       return;
     case 8:
       if (cursorColumn > 1) --cursorColumn;
