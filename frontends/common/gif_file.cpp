@@ -44,8 +44,10 @@ bool GifFile::Add(const CaptureFrame& frame, uint64_t delay) {
       config.pLocalPalette = palette.data();
       config.numLocalPaletteEntries = static_cast<uint16_t>(palette.size() / 3);
     }
-    // What stayed the same is left out only where it also kept its colour.
-    if (palette == lastPalette_) config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW | CGIF_FRAME_GEN_USE_TRANSPARENCY;
+    // Only the rectangle that changed is written, where the colours stayed as they
+    // were. (libcgif's transparency saving is not used: for a table of fewer than 256
+    // colours it picks a transparent index past the end of the table.)
+    if (palette == lastPalette_) config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
     uint64_t part = std::min(delay, kMaxGifDelay);
     config.delay = static_cast<uint16_t>(part);
     delay -= part;
