@@ -118,12 +118,13 @@ bool ParseLine(std::string text, int number, std::vector<ScriptLine>* lines, std
     } else {
       // A last word of digits and x (2x) is the scale; the name is the rest.
       size_t sp = what.find_last_of(" \t");
+      size_t word = sp == std::string::npos ? 0 : sp + 1;
       uint64_t scale = 1;
-      if (sp != std::string::npos && what.size() - sp >= 3 && what.back() == 'x' &&
-          what.find_first_not_of("0123456789", sp + 1) == what.size() - 1) {
-        if (!ParseNumber(what.substr(sp + 1, what.size() - sp - 2), kMaxCaptureScale, &scale) || scale < 1)
+      if (what.size() - word >= 2 && what.back() == 'x' &&
+          what.find_first_not_of("0123456789", word) == what.size() - 1) {
+        if (!ParseNumber(what.substr(word, what.size() - word - 1), kMaxCaptureScale, &scale) || scale < 1)
           return fail("bad scale (1x to 4x)");
-        what = argument(what.substr(0, sp));
+        what = argument(what.substr(0, word));
       }
       if (what.empty()) return fail("missing file name");
       line.op = ScriptOp::Record;
