@@ -1,0 +1,22 @@
+# Captures: GIF recordings and .ANS exports, in-process (the recorder, the frames, the
+# export and the script lines) and end to end (both programs recorded and exported
+# under the headless frontend, the files read back by giflib and ans2crunch).
+find_package(GIF REQUIRED)
+find_package(PNG REQUIRED)
+add_library(morva_gif_decode STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/gif_decode.cpp)
+target_include_directories(morva_gif_decode PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_link_libraries(morva_gif_decode PUBLIC GIF::GIF PNG::PNG)
+
+add_executable(capture_tests ${CMAKE_CURRENT_SOURCE_DIR}/unit/capture_test.cpp)
+target_link_libraries(capture_tests PRIVATE morva_frontends morva_ansi morva_gif_decode morva_program_runner
+                                            GTest::gtest_main)
+gtest_discover_tests(capture_tests DISCOVERY_TIMEOUT 30)
+
+add_executable(capture_e2e_tests ${CMAKE_CURRENT_SOURCE_DIR}/e2e/capture_e2e_test.cpp)
+target_link_libraries(capture_e2e_tests PRIVATE morva_gif_decode morva_program_runner GTest::gtest_main)
+# crunch_reference.h: the tests' plain decoder of run-length screens.
+target_include_directories(capture_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_compile_definitions(capture_e2e_tests PRIVATE APPLICANT_BINARY="$<TARGET_FILE:applicant>"
+                           BOARDAD_BINARY="$<TARGET_FILE:boardad>" ANS2CRUNCH_BINARY="$<TARGET_FILE:ans2crunch>")
+add_dependencies(capture_e2e_tests applicant boardad ans2crunch)
+gtest_discover_tests(capture_e2e_tests DISCOVERY_TIMEOUT 30)
