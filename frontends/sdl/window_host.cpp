@@ -244,9 +244,8 @@ class WindowHost final : public Host {
   }
 
   void HoldLastScreen() {
-    std::string title = name_ + " - ended: press a key to close";
-    SDL_SetWindowTitle(window_, title.c_str());
     holding_ = true;
+    ShowTitle();
     KeyboardReset();  // keys the program left unread are not the answer to this
     while (!closed_ && KeyboardCount() == 0) {
       PumpEvents();
@@ -365,7 +364,7 @@ class WindowHost final : public Host {
     }
     if (!recorder_.Start(path, 1, next, Vga, Now())) return;
     std::fprintf(stderr, "%s: recording %s (F12 ends it)\n", name_.c_str(), path.c_str());
-    SDL_SetWindowTitle(window_, (name_ + " - recording").c_str());
+    ShowTitle();
   }
 
   void StopRecording() {
@@ -374,7 +373,14 @@ class WindowHost final : public Host {
       std::fprintf(stderr, "%s: saved %s (%llu frames, %.2f s)\n", name_.c_str(), recorder_.path().c_str(),
                    static_cast<unsigned long long>(recorder_.frames()),
                    static_cast<double>(recorder_.hundredths()) / 100);
-    SDL_SetWindowTitle(window_, name_.c_str());
+    ShowTitle();
+  }
+
+  void ShowTitle() {
+    std::string title = name_;
+    if (holding_) title += " - ended: press a key to close";
+    if (recorder_.Recording()) title += " - recording (F12 ends it)";
+    SDL_SetWindowTitle(window_, title.c_str());
   }
 
   std::string name_;
