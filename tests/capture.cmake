@@ -20,3 +20,17 @@ target_compile_definitions(capture_e2e_tests PRIVATE APPLICANT_BINARY="$<TARGET_
                            BOARDAD_BINARY="$<TARGET_FILE:boardad>" ANS2CRUNCH_BINARY="$<TARGET_FILE:ans2crunch>")
 add_dependencies(capture_e2e_tests applicant boardad ans2crunch)
 gtest_discover_tests(capture_e2e_tests DISCOVERY_TIMEOUT 30)
+
+# The window's capture keys: the mapping in-process, the keys pressed under Xvfb.
+if(MORVA_SDL)
+  add_executable(capture_window_keys_test ${CMAKE_CURRENT_SOURCE_DIR}/unit/capture_window_keys_test.cpp)
+  target_link_libraries(capture_window_keys_test PRIVATE morva_frontends GTest::gtest_main)
+  gtest_discover_tests(capture_window_keys_test DISCOVERY_TIMEOUT 30)
+
+  add_executable(capture_window_check ${CMAKE_CURRENT_SOURCE_DIR}/e2e/capture_window_check.cpp)
+  target_link_libraries(capture_window_check PRIVATE morva_ansi morva_gif_decode)
+  add_test(NAME capture_window_e2e
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/capture_window_e2e.sh
+      $<TARGET_FILE:capture_window_check> $<TARGET_FILE:applicant> $<TARGET_FILE:boardad>)
+  set_tests_properties(capture_window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
