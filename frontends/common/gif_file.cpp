@@ -14,7 +14,6 @@ bool GifFile::Open(const std::string& path, const CaptureFrame& first) {
   width_ = first.width;
   height_ = first.height;
   globalPalette_ = first.palette;
-  lastPalette_.clear();
   CGIF_Config config{};
   config.pGlobalPalette = globalPalette_.data();
   config.path = path_.c_str();
@@ -44,10 +43,10 @@ bool GifFile::Add(const CaptureFrame& frame, uint64_t delay) {
       config.pLocalPalette = palette.data();
       config.numLocalPaletteEntries = static_cast<uint16_t>(palette.size() / 3);
     }
-    // Only the rectangle that changed is written, where the colours stayed as they
-    // were. (libcgif's transparency saving is not used: for a table of fewer than 256
-    // colours it picks a transparent index past the end of the table.)
-    if (palette == lastPalette_) config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
+    // Only the rectangle that changed is written: libcgif compares the colours, so a
+    // palette change writes the whole frame. (Its transparency saving is not used: for
+    // a table of fewer than 256 colours it picks a transparent index past the table.)
+    config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
     uint64_t part = std::min(delay, kMaxGifDelay);
     config.delay = static_cast<uint16_t>(part);
     delay -= part;
@@ -58,7 +57,6 @@ bool GifFile::Add(const CaptureFrame& frame, uint64_t delay) {
       failed_ = true;
       return false;
     }
-    lastPalette_ = palette;
   } while (delay > 0);
   return true;
 }

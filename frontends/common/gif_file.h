@@ -1,7 +1,7 @@
 // Writes capture frames into an animated GIF (libcgif). The canvas and the global
 // colour table are the first frame's; a frame whose palette differs from it (a fade
-// step) carries its own local table. Only a frame with the same colours as the one
-// before is encoded as its difference, so a palette change always redraws the frame.
+// step) carries its own local table. A frame is written as the rectangle whose colours
+// changed since the one before, so a palette change redraws the whole frame.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -39,6 +39,5 @@ class GifFile {
   std::string path_;
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> globalPalette_;
-  std::vector<uint8_t> lastPalette_;  // the colours of the frame written last
   bool failed_ = false;
 };
