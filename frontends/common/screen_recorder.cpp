@@ -43,12 +43,14 @@ void ScreenRecorder::Sample(const VgaState& vga, uint64_t now) {
   if (taken_ == open_) return;  // nothing that shows has changed
   if (taken_.width != open_.width || taken_.height != open_.height) {
     // The other video mode: this file ends, the next begins with this picture.
+    std::string done = file_.path();
     FinishFile(now);
     std::string next = nextPath_ ? nextPath_() : std::string();
     if (next.empty()) {
-      std::fprintf(stderr, "no file to go on recording in after the video mode changed\n");
+      std::fprintf(stderr, "%s: the video mode changed, and there is no file to go on recording in\n", done.c_str());
       return;
     }
+    std::fprintf(stderr, "%s: the video mode changed; the recording goes on in %s\n", done.c_str(), next.c_str());
     std::swap(open_, taken_);
     OpenFile(next, now);
     return;
