@@ -155,6 +155,7 @@ TEST(CaptureEndToEnd, AVideoModeChangeGoesOnInTheNextFile) {
                             "shot form.png\nrecord stop\nkey Esc\nkey Esc\n",
                             dir.path());
   ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("run.gif: the video mode changed; the recording goes on in run-2.gif")) << r.err;
   DecodedGif menu = DecodeGif(dir / "run.gif"), form = DecodeGif(dir / "run-2.gif");
   ASSERT_TRUE(menu.ok) << menu.error;
   ASSERT_TRUE(form.ok) << form.error;
