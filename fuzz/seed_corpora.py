@@ -77,6 +77,7 @@ write("key_script", "keys", b"\n".join(b"key " + k for k in [b"Esc", b"Backspace
       b"Right", b"Up", b"Down", b"PgUp", b"Home", b"End", b"Ins", b"Del", b"F1", b"255", b"1"]) + b"\n")
 write("key_script", "text", "text Caf\u00e9 \u2591\u2592\u2593 \u00a3\r\nwait 0  # none\n".encode())
 write("key_script", "writes", b"shot a.png\ndump b\nat-exit dump c\nat-exit shot d.png\n")
+write("key_script", "captures", b"record a.gif 2x\nans b.ans\nrecord stop\nat-exit ans c.ans\nrecord d e 3x\n")
 write("key_script", "bad", b"key Enter\nkey Nope\n")
 write("key_script", "burst", b"text ab\nburst abcdefghijklmnopqrstuvwxyz\nburst xyz\nkey Enter\nwait 10\n"
       b"burst 0123456789\nkey Ctrl+Break\nburst after\n")

@@ -1,13 +1,15 @@
 // ans2crunch: turns an ANSI art file into a run-length text screen.
 //
-//   ans2crunch --name NAME [--dest-row N] [--rows A-B] IN.ans OUT.cpp
+//   ans2crunch --name NAME [--dest-row N] [--rows A-B] [--exact] IN.ans OUT.cpp
 //       writes OUT.cpp defining `const CrunchedScreen NAME`
-//   ans2crunch --check [--dest-row N] [--rows A-B] IN.ans...
+//   ans2crunch --check [--dest-row N] [--rows A-B] [--exact] IN.ans...
 //       only reports: what does not fit, and the length each screen would have
 //
 // --dest-row is the row the screen is drawn from (1 for offset 0, 2 for offset 160);
-// --rows the rows it may write (default: the destination row to 25). Every problem is
-// printed with its input line; any error makes the exit status 1.
+// --rows the rows it may write (default: the destination row to 25); --exact keeps
+// every cell's whole attribute, also what its glyph does not show (the foreground of a
+// blank), as for a text page saved with `ans` that is to come back byte for byte.
+// Every problem is printed with its input line; any error makes the exit status 1.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,8 +23,8 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: ans2crunch --name NAME [--dest-row N] [--rows A-B] IN.ans OUT.cpp\n"
-               "       ans2crunch --check [--dest-row N] [--rows A-B] IN.ans...\n";
+  std::cerr << "usage: ans2crunch --name NAME [--dest-row N] [--rows A-B] [--exact] IN.ans OUT.cpp\n"
+               "       ans2crunch --check [--dest-row N] [--rows A-B] [--exact] IN.ans...\n";
   return 2;
 }
 
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
       if (!value(&name)) return Usage();
     } else if (a == "--check") {
       check = true;
+    } else if (a == "--exact") {
+      options.exactAttributes = true;
     } else if (a == "--dest-row") {
       if (!value(&v) || !ParseInt(v, &options.destRow)) return Usage();
     } else if (a == "--rows") {

@@ -490,7 +490,7 @@ std::vector<Diagnostic> CheckFit(const Painting& painting, const ConvertOptions&
   return out;
 }
 
-std::vector<uint8_t> EncodeCrunched(const Painting& painting, int destRow, int lastRow) {
+std::vector<uint8_t> EncodeCrunched(const Painting& painting, int destRow, int lastRow, bool exactAttributes) {
   lastRow = std::min(lastRow, kScreenRows);
   std::vector<std::vector<Target>> rows;
   for (int r = std::max(destRow, 1); r <= lastRow; ++r) {
@@ -499,7 +499,7 @@ std::vector<uint8_t> EncodeCrunched(const Painting& painting, int destRow, int l
     for (int c = 1; c <= len; ++c) {
       PaintedCell cell = painting.At(r, c);
       if (cell.written)
-        t.push_back({cell.ch, cell.attr, VisibleMask(cell.ch, cell.attr)});
+        t.push_back({cell.ch, cell.attr, exactAttributes ? uint8_t{0xFF} : VisibleMask(cell.ch, cell.attr)});
       else
         t.push_back({' ', 0x00, 0x70});  // skipped cell: a space on black
     }
@@ -690,7 +690,7 @@ Conversion ConvertAnsi(std::span<const uint8_t> file, const ConvertOptions& opti
   conv.diagnostics.insert(conv.diagnostics.end(), fit.begin(), fit.end());
   if (conv.Failed()) return conv;
 
-  conv.bytes = EncodeCrunched(conv.painting, options.destRow, options.lastRow);
+  conv.bytes = EncodeCrunched(conv.painting, options.destRow, options.lastRow, options.exactAttributes);
   auto internal = [&](const std::string& m) {
     conv.diagnostics.push_back({Severity::Error, 0, m});
   };

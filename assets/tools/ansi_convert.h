@@ -79,6 +79,9 @@ struct ConvertOptions {
   int destRow = 1;   // the screen row the decoder starts on (1 for offset 0, 2 for 160)
   int firstRow = 1;  // rows the screen may write
   int lastRow = kScreenRows;
+  // Every written cell keeps its whole attribute, also the parts its glyph does not
+  // show (a saved text page read back byte for byte), at the cost of a longer screen.
+  bool exactAttributes = false;
 };
 
 // The problems that keep a painting from becoming a screen for these options: cells past
@@ -89,8 +92,9 @@ std::vector<Diagnostic> CheckFit(const Painting& painting, const ConvertOptions&
 // The run-length bytes of the painting's rows destRow..lastRow, columns 1-80, starting
 // with attribute 0. Cells skipped inside a row become spaces on black. The result sets
 // a foreground before its first cell and ends on a new-line code; it is empty if
-// nothing in those rows was written.
-std::vector<uint8_t> EncodeCrunched(const Painting& painting, int destRow, int lastRow);
+// nothing in those rows was written. `exactAttributes`: as in ConvertOptions.
+std::vector<uint8_t> EncodeCrunched(const Painting& painting, int destRow, int lastRow,
+                                    bool exactAttributes = false);
 
 struct DecodedCell {
   uint8_t ch = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "capture_frame.h"
 #include "cp437.h"
 #include "keyboard_layout.h"
 
@@ -106,17 +107,38 @@ bool ParseLine(std::string text, int number, std::vector<ScriptLine>* lines, std
   } else if (command == "wait") {
     if (!ParseNumber(argument(rest), 86'400'000, &line.milliseconds)) return fail("bad wait");
     line.op = ScriptOp::Wait;
-  } else if (command == "shot" || command == "dump") {
+  } else if (command == "shot" || command == "dump" || command == "ans") {
     line.path = argument(rest);
     if (line.path.empty()) return fail("missing file name");
-    line.op = command == "shot" ? ScriptOp::Shot : ScriptOp::Dump;
+    line.op = command == "shot" ? ScriptOp::Shot : command == "dump" ? ScriptOp::Dump : ScriptOp::Ans;
+  } else if (command == "record") {
+    std::string what = argument(rest);
+    if (what == "stop") {
+      line.op = ScriptOp::RecordStop;
+    } else {
+      // A last word of digits and x (2x) is the scale; the name is the rest.
+      size_t sp = what.find_last_of(" \t");
+      size_t word = sp == std::string::npos ? 0 : sp + 1;
+      uint64_t scale = 1;
+      if (what.size() - word >= 2 && what.back() == 'x' &&
+          what.find_first_not_of("0123456789", word) == what.size() - 1) {
+        if (!ParseNumber(what.substr(word, what.size() - word - 1), kMaxCaptureScale, &scale) || scale < 1)
+          return fail("bad scale (1x to 4x)");
+        what = argument(what.substr(0, word));
+      }
+      if (what.empty()) return fail("missing file name");
+      line.op = ScriptOp::Record;
+      line.path = what;
+      line.scale = static_cast<int>(scale);
+    }
   } else if (command == "at-exit") {
     std::string what = argument(rest);
     size_t sp = what.find(' ');
     std::string verb = what.substr(0, sp);
     line.path = sp == std::string::npos ? std::string() : argument(what.substr(sp + 1));
-    if ((verb != "shot" && verb != "dump") || line.path.empty()) return fail("expected at-exit shot|dump FILE");
-    line.op = verb == "shot" ? ScriptOp::AtExitShot : ScriptOp::AtExitDump;
+    if ((verb != "shot" && verb != "dump" && verb != "ans") || line.path.empty())
+      return fail("expected at-exit shot|dump|ans FILE");
+    line.op = verb == "shot" ? ScriptOp::AtExitShot : verb == "dump" ? ScriptOp::AtExitDump : ScriptOp::AtExitAns;
   } else {
     return fail("unknown command");
   }

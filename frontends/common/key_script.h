@@ -8,7 +8,11 @@
 //   wait MS          that much machine time passes before the next line
 //   shot FILE.png    the visible screen as a PNG
 //   dump PREFIX      raw state: PREFIX.vram, .text, .dac and .txt
-//   at-exit shot FILE.png / at-exit dump PREFIX   the same, when the program ends
+//   ans FILE.ans     the text page as ANSI art with a SAUCE record
+//   record FILE.gif [Nx]   starts an animated capture (pixels N x N, 1-4; default 1)
+//   record stop      ends it (the program's end does too)
+//   at-exit shot FILE.png / at-exit dump PREFIX / at-exit ans FILE.ans
+//                    the same, when the program ends
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,13 +20,16 @@
 
 #include "bios_keyboard.h"
 
-enum class ScriptOp { Keys, Burst, Break, Wait, Shot, Dump, AtExitShot, AtExitDump };
+enum class ScriptOp {
+  Keys, Burst, Break, Wait, Shot, Dump, Ans, Record, RecordStop, AtExitShot, AtExitDump, AtExitAns
+};
 
 struct ScriptLine {
   ScriptOp op;
   std::vector<KeyStroke> keys;  // Keys: typed one a keyboard access; Burst: all at one
   uint64_t milliseconds = 0;    // Wait
-  std::string path;             // Shot, Dump and their at-exit forms
+  std::string path;             // Shot, Dump, Ans, Record and the at-exit forms
+  int scale = 1;                // Record: each pixel scale x scale
   int lineNumber = 0;
 };
 

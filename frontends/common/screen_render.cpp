@@ -92,7 +92,7 @@ void RenderText(const VgaState& vga, uint64_t now, ScreenImage* image) {
   image->width = 720;
   image->height = 400;
   uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = TextColour(vga, static_cast<uint8_t>(i));
+  TextModeColours(vga, colours);
   bool blinkOn = timing::BlinkPhaseOn(now);
   bool cursorShown = !vga.cursorDisabled && timing::CursorPhaseOn(now) && vga.cursorOffset < 80 * 25;
 
@@ -108,6 +108,10 @@ void RenderText(const VgaState& vga, uint64_t now, ScreenImage* image) {
 }
 
 }  // namespace
+
+void TextModeColours(const VgaState& vga, uint32_t colours[16]) {
+  for (int i = 0; i < 16; ++i) colours[i] = TextColour(vga, static_cast<uint8_t>(i));
+}
 
 void RenderScreen(const VgaState& vga, uint64_t now, ScreenImage* image) {
   if (vga.mode == VideoMode::Graphics320x200) {

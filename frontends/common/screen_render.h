@@ -20,6 +20,10 @@ constexpr uint8_t ExpandDacComponent(uint8_t v) {
   return static_cast<uint8_t>(((v & 0x3F) << 2) | ((v & 0x3F) >> 4));
 }
 
+// The 16 colours of text mode (0xAARRGGBB) as the monitor shows them: through the
+// attribute controller's palette registers and colour select to the DAC.
+void TextModeColours(const VgaState& vga, uint32_t colours[16]);
+
 // Renders the visible screen at machine time `now` (which decides the blink and cursor
 // phases of text mode).
 void RenderScreen(const VgaState& vga, uint64_t now, ScreenImage* image);

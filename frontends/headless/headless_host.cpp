@@ -7,12 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "ansi_export.h"
 #include "bios_keyboard.h"
 #include "display_timing.h"
 #include "dos_runtime.h"
 #include "key_script.h"
 #include "pc_speaker.h"
 #include "png_file.h"
+#include "screen_recorder.h"
 #include "screen_render.h"
 #include "vga.h"
 
@@ -31,13 +33,14 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
 
 class HeadlessHost : public Host {
  public:
-  explicit HeadlessHost(std::vector<ScriptLine> lines) : lines_(std::move(lines)) {}
+  HeadlessHost(std::string programName, std::vector<ScriptLine> lines)
+      : programName_(std::move(programName)), lines_(std::move(lines)) {}
 
   uint64_t Now() override { return now_; }
 
   void WaitUntil(uint64_t ticks) override {
     Listen();
-    if (ticks > now_) now_ = ticks;
+    if (ticks > now_) PassTime(ticks);
   }
 
   void ServiceInput() override {
@@ -76,8 +79,19 @@ class HeadlessHost : public Host {
         case ScriptOp::Dump:
           WriteStateDump(line.path, now_, bells_);
           break;
+        case ScriptOp::Ans:
+          WriteAnsiFile(line.path, Vga, programName_);
+          break;
+        case ScriptOp::Record:
+          StartRecording(line);
+          break;
+        case ScriptOp::RecordStop:
+          if (!recorder_.Recording()) std::fprintf(stderr, "script line %d: no recording to stop\n", line.lineNumber);
+          recorder_.Stop(now_);
+          break;
         case ScriptOp::AtExitShot:
         case ScriptOp::AtExitDump:
+        case ScriptOp::AtExitAns:
           atExit_.push_back(line);
           break;
       }
@@ -88,7 +102,7 @@ class HeadlessHost : public Host {
   void WaitForInput() override {
     Listen();
     if (now_ < resumeAt_) {
-      now_ = resumeAt_;
+      PassTime(resumeAt_);
       return;
     }
     if (next_ >= lines_.size() && pendingKeys_.empty()) Exhausted();
@@ -98,7 +112,7 @@ class HeadlessHost : public Host {
     auto real = std::chrono::steady_clock::now();
     if (freeRunning_) {
       auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(real - lastFreeRun_).count();
-      now_ += timing::TicksFromNanoseconds(static_cast<uint64_t>(ns));
+      PassTime(now_ + timing::TicksFromNanoseconds(static_cast<uint64_t>(ns)));
     }
     freeRunning_ = true;
     lastFreeRun_ = real;
@@ -106,12 +120,16 @@ class HeadlessHost : public Host {
 
   void AtExit(int) override {
     Listen();
+    recorder_.Stop(now_);
     // The script may still hold at-exit lines it has not reached.
     for (size_t i = next_; i < lines_.size(); ++i)
-      if (lines_[i].op == ScriptOp::AtExitShot || lines_[i].op == ScriptOp::AtExitDump) atExit_.push_back(lines_[i]);
+      if (lines_[i].op == ScriptOp::AtExitShot || lines_[i].op == ScriptOp::AtExitDump ||
+          lines_[i].op == ScriptOp::AtExitAns)
+        atExit_.push_back(lines_[i]);
     for (const ScriptLine& line : atExit_) {
       if (line.op == ScriptOp::AtExitShot) WriteScreenshot(line.path, now_);
-      else WriteStateDump(line.path, now_, bells_);
+      else if (line.op == ScriptOp::AtExitDump) WriteStateDump(line.path, now_, bells_);
+      else WriteAnsiFile(line.path, Vga, programName_);
     }
   }
 
@@ -123,6 +141,26 @@ class HeadlessHost : public Host {
       if (change.on && !speakerOn_) ++bells_;
       speakerOn_ = change.on;
     }
+  }
+
+  // Machine time moves on to `ticks`; a recording sees the display frames that began.
+  void PassTime(uint64_t ticks) {
+    recorder_.PassTime(Vga, now_, ticks);
+    now_ = ticks;
+  }
+
+  void StartRecording(const ScriptLine& line) {
+    // After a video mode change the recording goes on in FILE-2.gif, FILE-3.gif, ...
+    std::string base = line.path, extension;
+    size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0 && base.find('/', dot) == std::string::npos) {
+      extension = base.substr(dot);
+      base.erase(dot);
+    }
+    auto part = std::make_shared<int>(1);
+    recorder_.Start(line.path, line.scale, [base, extension, part] {
+      return base + "-" + std::to_string(++*part) + extension;
+    }, Vga, now_);
   }
 
   void PutNextPendingKey() {
@@ -137,6 +175,7 @@ class HeadlessHost : public Host {
     ExitProgram(124);
   }
 
+  std::string programName_;
   std::vector<ScriptLine> lines_;
   size_t next_ = 0;
   std::vector<KeyStroke> pendingKeys_;
@@ -149,11 +188,12 @@ class HeadlessHost : public Host {
   bool speakerOn_ = false;
   uint64_t bells_ = 0;
   std::chrono::steady_clock::time_point lastFreeRun_;
+  ScreenRecorder recorder_;
 };
 
 }  // namespace
 
-std::unique_ptr<Host> CreateHeadlessHost(const char* scriptPath, std::string* error) {
+std::unique_ptr<Host> CreateHeadlessHost(const char* scriptPath, std::string* error, const char* programName) {
   std::vector<ScriptLine> lines;
   if (scriptPath && *scriptPath) {
     std::ifstream in(scriptPath, std::ios::binary);
@@ -164,7 +204,7 @@ std::unique_ptr<Host> CreateHeadlessHost(const char* scriptPath, std::string* er
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!ParseScript(text.data(), text.size(), &lines, error)) return nullptr;
   }
-  return std::make_unique<HeadlessHost>(std::move(lines));
+  return std::make_unique<HeadlessHost>(programName, std::move(lines));
 }
 
 bool WriteScreenshot(const std::string& path, uint64_t now) {

@@ -9,8 +9,8 @@ namespace {
 
 bool AlwaysBuilt() { return true; }
 
-std::unique_ptr<Host> CreateHeadless(const char*, std::string* error) {
-  return CreateHeadlessHost(std::getenv("MORVA_SCRIPT"), error);
+std::unique_ptr<Host> CreateHeadless(const char* programName, std::string* error) {
+  return CreateHeadlessHost(std::getenv("MORVA_SCRIPT"), error, programName);
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ uint32_t LabelOfKeycode(SDL_Keycode sym) {
 WindowKey WindowKeyOf(SDL_Scancode sc, uint16_t mod) {
   if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && PcModifiersOf(mod).alt)
     return WindowKey::ToggleFullScreen;
-  if (sc == SDL_SCANCODE_PRINTSCREEN) return WindowKey::SaveScreenshot;
+  if (sc == SDL_SCANCODE_PRINTSCREEN) return PcModifiersOf(mod).shift ? WindowKey::SaveAnsi : WindowKey::SaveScreenshot;
+  if (sc == SDL_SCANCODE_F12) return WindowKey::ToggleRecording;
   return WindowKey::None;
 }
 

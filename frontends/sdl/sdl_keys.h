@@ -19,6 +19,8 @@ enum class WindowKey : uint8_t {
   None,              // the PC's key
   ToggleFullScreen,  // Alt+Enter
   SaveScreenshot,    // PrintScreen
+  SaveAnsi,          // Shift+PrintScreen: the text page as an .ans file
+  ToggleRecording,   // F12 (the programs' key reads never see it): starts or ends a GIF
 };
 WindowKey WindowKeyOf(SDL_Scancode scancode, uint16_t mod);
 

@@ -11,9 +11,6 @@
 // The PC speaker is heard at the same calls: its changes go to the window's audio,
 // whose own thread plays them.
 #include <SDL2/SDL.h>
-#include <fcntl.h>
-#include <cerrno>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,11 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include "ansi_export.h"
 #include "bios_keyboard.h"
 #include "display_timing.h"
 #include "pc_speaker.h"
 #include "dos_runtime.h"
+#include "numbered_file.h"
 #include "png_file.h"
+#include "screen_recorder.h"
 #include "screen_render.h"
 #include "presenter.h"
 #include "screen_tracker.h"
@@ -62,6 +62,7 @@ class WindowHost final : public Host {
                    seconds > 0 ? static_cast<double>(presents_ - 1) / seconds : 0.0, peakPerSecond_,
                    presenter_->RendererName(), SDL_GetCurrentVideoDriver());
     }
+    if (recorder_.Recording()) recorder_.Stop(Now());
     x11_.reset();
     presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
@@ -133,8 +134,12 @@ class WindowHost final : public Host {
 
   void AtExit(int status) override {
     ListenToSpeaker();
-    if (closed_) return;
+    if (closed_) {
+      StopRecording();
+      return;
+    }
     Present(Now());
+    StopRecording();
     // What the program leaves on the screen stays there, as it did on the PC once the
     // program had ended, until a key or the window's close button. A program broken off
     // with Ctrl+Break (or closed) goes at once.
@@ -230,6 +235,7 @@ class WindowHost final : public Host {
     tracker_.Remember(Vga, now);
     RenderScreen(Vga, now, image_.get());
     presenter_->Show(*image_, force_);
+    recorder_.Sample(Vga, now);
     force_ = false;
     pending_ = false;
     lastPresentFrame_ = timing::FrameNumber(now);
@@ -278,9 +284,8 @@ class WindowHost final : public Host {
   }
 
   void HoldLastScreen() {
-    std::string title = name_ + " - ended: press a key to close";
-    SDL_SetWindowTitle(window_, title.c_str());
     holding_ = true;
+    ShowTitle();
     KeyboardReset();  // keys the program left unread are not the answer to this
     while (!closed_ && KeyboardCount() == 0) {
       PumpEvents();
@@ -308,6 +313,14 @@ class WindowHost final : public Host {
       case WindowKey::SaveScreenshot:
         typematic_.Stop();
         SaveScreenshot();
+        return;
+      case WindowKey::SaveAnsi:
+        typematic_.Stop();
+        SaveAnsi();
+        return;
+      case WindowKey::ToggleRecording:
+        typematic_.Stop();
+        ToggleRecording();
         return;
       case WindowKey::None:
         break;
@@ -363,6 +376,54 @@ class WindowHost final : public Host {
     WritePng(path.c_str(), shot);
   }
 
+  void SaveAnsi() {
+    if (Vga.mode == VideoMode::Graphics320x200) {
+      std::fprintf(stderr, "%s: no .ans file: the screen is not in text mode\n", name_.c_str());
+      return;
+    }
+    std::string path = ReserveNumberedFile(name_, "ans");
+    if (path.empty()) {
+      std::fprintf(stderr, "%s: no free name for an .ans file\n", name_.c_str());
+      return;
+    }
+    if (WriteAnsiFile(path, Vga, name_)) std::fprintf(stderr, "%s: saved %s\n", name_.c_str(), path.c_str());
+  }
+
+  // F12: a GIF of the pictures the window shows from now on, until F12 again or the
+  // program's end. A video mode change of another size goes on in the next number.
+  void ToggleRecording() {
+    if (recorder_.Recording()) {
+      StopRecording();
+      return;
+    }
+    std::string name = name_;
+    auto next = [name] { return ReserveNumberedFile(name, "gif"); };
+    std::string path = next();
+    if (path.empty()) {
+      std::fprintf(stderr, "%s: no free name for a recording\n", name_.c_str());
+      return;
+    }
+    if (!recorder_.Start(path, 1, next, Vga, Now())) return;
+    std::fprintf(stderr, "%s: recording %s (F12 ends it)\n", name_.c_str(), path.c_str());
+    ShowTitle();
+  }
+
+  void StopRecording() {
+    if (!recorder_.Recording()) return;
+    if (recorder_.Stop(Now()))
+      std::fprintf(stderr, "%s: saved %s (%llu frames, %.2f s)\n", name_.c_str(), recorder_.path().c_str(),
+                   static_cast<unsigned long long>(recorder_.frames()),
+                   static_cast<double>(recorder_.hundredths()) / 100);
+    ShowTitle();
+  }
+
+  void ShowTitle() {
+    std::string title = name_;
+    if (holding_) title += " - ended: press a key to close";
+    if (recorder_.Recording()) title += " - recording (F12 ends it)";
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+
   std::string name_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
@@ -370,6 +431,7 @@ class WindowHost final : public Host {
   std::unique_ptr<ScreenImage> image_;
   ScreenTracker tracker_;
   Typematic typematic_;
+  ScreenRecorder recorder_;
   std::vector<KeyStroke> repeats_;
   std::unique_ptr<WindowAudio> audio_;
   bool delivering_ = false;
@@ -393,20 +455,7 @@ class WindowHost final : public Host {
 
 }  // namespace
 
-std::string ReserveScreenshotName(const std::string& programName) {
-  for (int n = 1; n <= 9999; ++n) {
-    char name[300];
-    std::snprintf(name, sizeof name, "%s-%04d.png", programName.c_str(), n);
-    // Made here, exclusively, so that nothing already there is ever written over.
-    int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) return "";
-  }
-  return "";
-}
+std::string ReserveScreenshotName(const std::string& programName) { return ReserveNumberedFile(programName, "png"); }
 
 SDL_Window* WindowOfHost(Host* host) {
   auto* w = dynamic_cast<WindowHost*>(host);
