@@ -1,9 +1,11 @@
 #include "telnet_codec.h"
 
+#include <cstddef>  // before libtelnet.h, which uses size_t without it
 #include <libtelnet.h>
 
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,9 @@ const telnet_telopt_t kOptions[] = {
 
 constexpr size_t kMaxTerminalType = 40;
 
+// The option a subnegotiation we do not read is given: one no code of libtelnet's knows,
+// so that it only hands the bytes over, and we drop them.
+constexpr uint8_t kUnreadOption = 0x8C;
 }  // namespace
 
 TelnetCodec::TelnetCodec() {
@@ -40,9 +45,11 @@ std::string TelnetCodec::Opening() {
 }
 
 void TelnetCodec::Decode(const uint8_t* in, size_t size, std::string* data, std::string* reply) {
+  std::vector<uint8_t> filtered(in, in + size);
+  FilterSubnegotiations(filtered.data(), size);
   data_ = data;
   send_ = reply;
-  telnet_recv(telnet_, reinterpret_cast<const char*>(in), size);
+  telnet_recv(telnet_, reinterpret_cast<const char*>(filtered.data()), size);
   data_ = nullptr;
   send_ = nullptr;
 }
@@ -59,6 +66,40 @@ bool TelnetCodec::TakeWindowSize(int* columns, int* lines) {
   *columns = columns_;
   *lines = lines_;
   return true;
+}
+
+// Gives every subnegotiation but those of NAWS and TERMINAL-TYPE the unread option, so
+// libtelnet never parses it (nor turns on decompression for MCCP2's). libtelnet reads
+// the byte after IAC SB as the option; inside a subnegotiation IAC IAC is a 255, IAC SE
+// ends it, and IAC with any other byte ends it too and reads that byte as a command,
+// just as after IAC in data. So, to find every IAC SB, the bytes of a subnegotiation
+// can be followed as data: only IAC, the byte after it, and the one after a
+// negotiation command matter.
+void TelnetCodec::FilterSubnegotiations(uint8_t* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t b = bytes[i];
+    switch (reading_) {
+      case Reading::Data:
+        if (b == TELNET_IAC) reading_ = Reading::Iac;
+        break;
+      case Reading::Iac:
+        if (b == TELNET_SB) {
+          reading_ = Reading::SbOption;
+        } else if (b == TELNET_WILL || b == TELNET_WONT || b == TELNET_DO || b == TELNET_DONT) {
+          reading_ = Reading::Negotiation;
+        } else {
+          reading_ = Reading::Data;  // IAC IAC, IAC SE, or a command of one byte
+        }
+        break;
+      case Reading::Negotiation:
+        reading_ = Reading::Data;  // the option, whatever its value
+        break;
+      case Reading::SbOption:
+        if (b != TELNET_TELOPT_NAWS && b != TELNET_TELOPT_TTYPE) bytes[i] = kUnreadOption;
+        reading_ = Reading::Data;
+        break;
+    }
+  }
 }
 
 void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) { static_cast<TelnetCodec*>(self)->Handle(event); }

@@ -6,7 +6,10 @@
 // byte 255; CR NUL and CR LF are one CR (Enter), also when split between reads; a bare
 // CR is a CR and a bare LF stays an LF. What the protocol must answer (a refusal of an
 // option we do not do, the request for the terminal type) comes out as reply bytes
-// that the connection sends back at once.
+// that the connection sends back at once. Only the subnegotiations of the options we
+// ask for (NAWS, TERMINAL-TYPE) are read; any other is dropped unread. (libtelnet would
+// otherwise parse several more, and one of them, MCCP2's, switches its input to zlib
+// decompression without any negotiation.)
 // Output (Encode): the byte 255 is doubled; every other byte passes as it is (code page
 // 437 goes out raw; line ends are the program's own).
 //
@@ -52,11 +55,15 @@ class TelnetCodec {
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void Handle(telnet_event_t* event);
   void TakeData(const char* bytes, size_t size);
+  void FilterSubnegotiations(uint8_t* bytes, size_t size);
 
   telnet_t* telnet_ = nullptr;
   std::string* data_ = nullptr;  // where the current call puts the caller's bytes
   std::string* send_ = nullptr;  // and the bytes for the peer
   bool afterCr_ = false;         // the last data byte was a CR: a NUL or LF next is part of it
+  // Where the reading of the input stands, as far as finding IAC SB goes.
+  enum class Reading { Data, Iac, Negotiation, SbOption };
+  Reading reading_ = Reading::Data;
   bool windowReported_ = false;
   int columns_ = 0;
   int lines_ = 0;

@@ -130,6 +130,45 @@ TEST(TelnetCodec, DecodesInputAsTheProgramShouldSeeIt) {
   }
 }
 
+// Subnegotiations of options we never asked for are dropped unread: MCCP2's must not
+// switch the input to decompression (here a zlib stream of "hello, door" after it stays
+// the bytes it is), nor may ZMP's, ENVIRON's or MSSP's reach a parser.
+TEST(TelnetCodec, SubnegotiationsOfOtherOptionsAreDroppedUnread) {
+  const std::string zlibHello = Bytes({0x78, 0x9c, 0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0xd7, 0x51, 0x48, 0xc9, 0xcf, 0x2f,
+                                       0x02, 0x00, 0x18, 0x7f, 0x04, 0x15});
+  const std::string mccp2 = "\x56", zmp = "\x5d", mssp = "\x46", environ = "\x24";
+  const Case cases[] = {
+      {"MCCP2 start, then zlib", {IAC + SB + mccp2 + IAC + SE + zlibHello}, zlibHello, ""},
+      {"MCCP2 start cut between reads", {IAC + SB, mccp2 + IAC, SE + zlibHello}, zlibHello, ""},
+      {"MCCP2 after a subnegotiation ended by another command",
+       {IAC + SB + NAWS + "xy" + IAC + SB + mccp2 + IAC + SE + zlibHello}, zlibHello, ""},
+      {"ZMP, MSSP and ENVIRON",
+       {IAC + SB + zmp + std::string("ping\0", 5) + IAC + SE + IAC + SB + mssp + "\x01" + "NAME" + "\x02" + "X" + IAC + SE +
+        IAC + SB + environ + std::string("\0\0USER", 6) + IAC + SE + "ok"},
+       "ok", ""},
+      // libtelnet keeps 16384 bytes of a subnegotiation, drops the next and reads on as
+      // data.
+      {"a subnegotiation too long",
+       {IAC + SB + NAWS + std::string(16384, 'A') + "BC" + IAC + SE + "b" + IAC + SB + mccp2 + IAC + SE + zlibHello},
+       "C" + std::string("b") + zlibHello, ""},
+      {"a subnegotiation too long by an escaped 255",
+       {IAC + SB + mccp2 + std::string(16384, 'A') + IAC + IAC + "C" + IAC + SE + IAC + SB + mccp2 + IAC + SE + zlibHello},
+       "C" + zlibHello, ""},
+      {"IAC SB in the data of a subnegotiation starts another",
+       {IAC + SB + NAWS + "ab" + IAC + WILL + ECHO_ + IAC + SB + mccp2 + IAC + SE + zlibHello}, zlibHello,
+       IAC + DONT + ECHO_},
+      {"IAC SB after a negotiation of option 255",
+       {IAC + DONT + IAC + IAC + SB + mccp2 + IAC + SE + zlibHello}, zlibHello, ""},
+      {"255 250 86 as data stays data", {IAC + IAC + SB + mccp2 + "x"}, "\xff\xfa\x56x", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Decoded d = Decode(c.reads);
+    EXPECT_EQ(Hex(c.data), Hex(d.data));
+    EXPECT_EQ(Hex(c.reply), Hex(d.reply));
+  }
+}
+
 TEST(TelnetCodec, KeepsThePeersTerminalTypeAsPrintableText) {
   struct TypeCase {
     std::string sent, kept;
