@@ -61,10 +61,11 @@ class Lines {
 
   size_t count() const { return lines_.size(); }
 
-  // False (with the error) when the file ends before line n.
+  // False (with the error) when the file ends before line n; the error names the line
+  // after the last.
   bool Has(size_t n, const char* what) {
     if (n <= lines_.size()) return true;
-    return Fail(n, std::string("the file ends before the ") + what);
+    return Fail(lines_.size() + 1, "the file ends before line " + std::to_string(n) + ", the " + what);
   }
   const std::string& Text(size_t n) const { return lines_[n - 1]; }
 

@@ -163,8 +163,8 @@ TEST(DropFile, RefusesMalformedFilesNamingFileAndLine) {
   noNode.pop_back();
   std::vector<std::string> doorSys = DoorSys("COM0:", "60", "GR");
   const Bad cases[] = {
-      {"DOOR32.SYS", "", "DOOR32.SYS:1: the file ends before the comm type"},
-      {"bbs/DOOR32.SYS", CrLf(noNode), "bbs/DOOR32.SYS:11: the file ends before the node number"},
+      {"DOOR32.SYS", "", "DOOR32.SYS:1: the file ends before line 1, the comm type"},
+      {"bbs/DOOR32.SYS", CrLf(noNode), "bbs/DOOR32.SYS:11: the file ends before line 11, the node number"},
       {"DOOR32.SYS", CrLf(Door32("3", "7", "45")), "DOOR32.SYS:1: the comm type must be 0 to 2, not 3"},
       {"DOOR32.SYS", CrLf(Door32("telnet", "7", "45")), "DOOR32.SYS:1: the comm type is not a number: 'telnet'"},
       {"DOOR32.SYS", CrLf(Door32("2", "-2", "45")), "DOOR32.SYS:2: the comm handle must be -1 to 2147483647, not -2"},
@@ -184,7 +184,9 @@ TEST(DropFile, RefusesMalformedFilesNamingFileAndLine) {
        "DOOR32.SYS:2: the comm handle is out of range: '" + std::string(32, '9') + "...'"},
       // A CR that ends no line is part of the line.
       {"DOOR32.SYS", "2\r\r\n", "DOOR32.SYS:1: the comm type is not a number: '2\\x0d'"},
-      {"DOOR.SYS", CrLf({"COM0:", "x", "x"}), "DOOR.SYS:4: the file ends before the node number"},
+      {"DOOR.SYS", CrLf({"COM0:", "x", "x"}), "DOOR.SYS:4: the file ends before line 4, the node number"},
+      {"DOOR.SYS", CrLf({"COM0:", "x", "x", "1", "x"}), "DOOR.SYS:6: the file ends before line 10, the user's name"},
+      {"DOOR32.SYS", "2\n7\n", "DOOR32.SYS:3: the file ends before line 7, the alias"},
       {"DOOR.SYS", CrLf(DoorSys("LPT1:", "60", "GR")), "DOOR.SYS:1: the port is not COMn: 'LPT1:'"},
       {"DOOR.SYS", CrLf(DoorSys("COM:", "60", "GR")), "DOOR.SYS:1: the port is not COMn: 'COM:'"},
       {"DOOR.SYS", CrLf(DoorSys("COM0:", "1 hour", "GR")), "DOOR.SYS:18: the seconds left is not a number: '1 hour'"},
@@ -192,14 +194,14 @@ TEST(DropFile, RefusesMalformedFilesNamingFileAndLine) {
        "DOOR.SYS:20: the graphics mode is not GR, RIP, NG or 7E: 'ANSI'"},
       {"DOOR.SYS", CrLf(DoorSys("COM0:", "60", "GR", "x")), "DOOR.SYS:21: the screen lines is not a number: 'x'"},
       {"DOOR.SYS", CrLf(DoorSys("COM0:", "60", "GR", "25", 19)),
-       "DOOR.SYS:20: the file ends before the graphics mode (GR or NG)"},
-      {"DORINFO1.DEF", CrLf(DorInfo("COM0", "1", "30")).substr(0, 40), "DORINFO1.DEF:8: the file ends before the user's last name"},
+       "DOOR.SYS:20: the file ends before line 20, the graphics mode (GR or NG)"},
+      {"DORINFO1.DEF", CrLf(DorInfo("COM0", "1", "30")).substr(0, 40), "DORINFO1.DEF:6: the file ends before line 8, the user's last name"},
       {"DORINFO1.DEF", CrLf(DorInfo("COM0", "4", "30")), "DORINFO1.DEF:10: the graphics mode must be 0 to 3, not 4"},
       {"DORINFO1.DEF", CrLf(DorInfo("COM0", "1", "")), "DORINFO1.DEF:12: the minutes left is not a number: ''"},
       {"CHAIN.TXT", CrLf(Chain("25", "2", "60")), "CHAIN.TXT:14: the ANSI flag must be 0 to 1, not 2"},
       {"CHAIN.TXT", CrLf(Chain("25", "1", "60.")), "CHAIN.TXT:16: the seconds left is not a number: '60.'"},
       {"CHAIN.TXT", CrLf(Chain("25", "1", ".5")), "CHAIN.TXT:16: the seconds left is not a number: '.5'"},
-      {"CHAIN.TXT", CrLf(Chain("25", "1", "60", 15)), "CHAIN.TXT:16: the file ends before the seconds left"},
+      {"CHAIN.TXT", CrLf(Chain("25", "1", "60", 15)), "CHAIN.TXT:16: the file ends before line 16, the seconds left"},
       // Names that are no drop file, and a file too large to be one.
       {"DORINFO0.DEF", "", "DORINFO0.DEF: not a drop file name (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT, in any case)"},
       {"DORINFO10.DEF", "", "DORINFO10.DEF: not a drop file name (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT, in any case)"},
