@@ -76,6 +76,14 @@ class Lines {
     return s;
   }
 
+  // A word: the line's bytes without blanks around them.
+  std::string Word(size_t n) const {
+    std::string s = Name(n);
+    size_t b = 0;
+    while (b < s.size() && IsBlank(s[b])) ++b;
+    return s.substr(b);
+  }
+
   // A whole number in [low, high], blanks around it allowed. With `fraction` a dot and
   // digits after it are dropped (a count of seconds written as 1234.000).
   bool Number(size_t n, const char* what, long long low, long long high, long long* out, bool fraction = false) {
@@ -109,10 +117,7 @@ class Lines {
   // A port name COMn, with or without a colon after it; gives n.
   bool Port(size_t n, long long* port) {
     if (!Has(n, "port (COMn)")) return false;
-    std::string s = Name(n);
-    size_t b = 0;
-    while (b < s.size() && IsBlank(s[b])) ++b;
-    s.erase(0, b);
+    std::string s = Word(n);
     if (!s.empty() && s.back() == ':') s.pop_back();
     bool ok = s.size() >= 4 && s.size() <= 6 && SameIgnoringCase(s.substr(0, 3), "COM");
     long long value = 0;
@@ -168,7 +173,7 @@ bool ParseDoorSys(Lines& f, DropFile* d) {
   if (!f.Port(1, &port) || !f.Number(4, "node number", 0, kMaxNode, &node) || !f.Has(10, "user's name") ||
       !f.Number(18, "seconds left", 0, INT_MAX, &seconds) || !f.Has(20, "graphics mode (GR or NG)"))
     return false;
-  const std::string graphics = f.Name(20);
+  const std::string graphics = f.Word(20);
   bool ansi;
   if (SameIgnoringCase(graphics, "GR") || SameIgnoringCase(graphics, "RIP")) {
     ansi = true;

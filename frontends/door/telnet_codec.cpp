@@ -102,7 +102,9 @@ void TelnetCodec::FilterSubnegotiations(uint8_t* bytes, size_t size) {
   }
 }
 
-void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) { static_cast<TelnetCodec*>(self)->Handle(event); }
+void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
+  static_cast<TelnetCodec*>(self)->Handle(event);
+}
 
 void TelnetCodec::TakeData(const char* bytes, size_t size) {
   for (size_t i = 0; i < size; ++i) {

@@ -87,7 +87,8 @@ void TakenNumbers(const char* host, std::bitset<kMaxNumber + 1>* taken) {
     // STEM-DIGITS.EXT, the stem and extension in any case, the number without a leading 0.
     const size_t entryLength = std::strlen(entry);
     if (entryLength < length + 2) continue;
-    if (!StartsSameButCase(entry, host, place) || entry[place] != '-' || entry[place + 1] < '1' || entry[place + 1] > '9') continue;
+    if (!StartsSameButCase(entry, host, place) || entry[place] != '-') continue;
+    if (entry[place + 1] < '1' || entry[place + 1] > '9') continue;
     const size_t extLength = length - place;
     const size_t digits = entryLength - place - 1 - extLength;
     if (digits < 1 || digits > 4) continue;
@@ -137,8 +138,9 @@ void AppendLogLine(const uint8_t* fileName) {
   char line[2048];
   const size_t length = FormatInboxLogLine(static_cast<long long>(std::time(nullptr)), inbox.who, fileName, line,
                                            sizeof line);
-  int fd = openat(inbox.dir, kInboxLogName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-                  0666);
+  // Never through a link, never blocking on a pipe put there.
+  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  int fd = openat(inbox.dir, kInboxLogName, flags, 0666);
   struct stat st;
   int error = 0;
   if (fd < 0) {

@@ -107,7 +107,7 @@ TEST(DropFile, ReadsEachLayoutAndItsTraps) {
        25, "Kermit", "Karl Ree", ""},
       {"door.sys", Lf(DoorSys("COM1:", "100000", "ng", "50")), DropFileFormat::DoorSys, DoorComm::Serial, -1, 2,
        86400, false, 50, "Kermit", "Karl Ree", ""},
-      {"DOOR.SYS", CrLf(DoorSys("COM2", "60", "7E", "0")), DropFileFormat::DoorSys, DoorComm::Serial, -1, 2, 60,
+      {"DOOR.SYS", CrLf(DoorSys(" COM2 ", "60", " 7E\t", "0")), DropFileFormat::DoorSys, DoorComm::Serial, -1, 2, 60,
        false, 0, "Kermit", "Karl Ree", ""},
       {"DOOR.SYS", CrLf(DoorSys("com0:", "60", "Rip", "999")), DropFileFormat::DoorSys, DoorComm::Local, -1, 2, 60,
        true, 0, "Kermit", "Karl Ree", ""},
