@@ -81,3 +81,34 @@ write("key_script", "captures", b"record a.gif 2x\nans b.ans\nrecord stop\nat-ex
 write("key_script", "bad", b"key Enter\nkey Nope\n")
 write("key_script", "burst", b"text ab\nburst abcdefghijklmnopqrstuvwxyz\nburst xyz\nkey Enter\nwait 10\n"
       b"burst 0123456789\nkey Ctrl+Break\nburst after\n")
+
+# Telnet decoder: the first byte cuts the reads (n % 8 + 1 bytes each); a client's
+# answers to the opening, a window size, a terminal type, typing with Enter both ways.
+IAC, SB, SE, WILL, WONT, DO, DONT = 255, 250, 240, 251, 252, 253, 254
+write("telnet_decoder", "client_opening", [2, IAC, DO, 1, IAC, DO, 3, IAC, WILL, 31, IAC, WILL, 24,
+                                           IAC, SB, 31, 0, 80, 0, 25, IAC, SE,
+                                           IAC, SB, 24, 0] + list(b"ANSI") + [IAC, SE])
+write("telnet_decoder", "typing", [0] + list(b"Kermit\r\0KR\r\n") + [0x82, IAC, IAC, 13, 10, 10, 13, 0])
+write("telnet_decoder", "commands", [5, IAC, 241, IAC, 249, IAC, 246, IAC, 244, IAC, DO, 0, IAC, WILL, 34,
+                                     IAC, DONT, 1, IAC, WONT, 31] + list(b"x"))
+write("telnet_decoder", "subnegotiations", [7, IAC, SB, 31, 0, IAC, IAC, 0, 50, IAC, SE, IAC, SB, 39, 0, 0]
+      + list(b"USER") + [1] + list(b"root") + [IAC, SE, IAC, SB, 31, 1, IAC, 9, IAC, SE])
+
+# Drop files: the first byte picks the name (see drop_file_fuzzer.cpp): 0 DOOR32.SYS,
+# 2 DOOR.SYS, 4 DORINFO1.DEF, 6 CHAIN.TXT.
+def lines(*values, end=b"\r\n"):
+    return b"".join(v.encode("latin-1") + end for v in values)
+
+write("drop_file", "door32", [0] + list(lines("2", "7", "38400", "BBS 1.0", "42", "Karl R\x82e", "Kermit", "20",
+                                              "3600", "1", "3")))
+door_sys = ["x"] * 52
+door_sys[0], door_sys[3], door_sys[9], door_sys[17], door_sys[19], door_sys[20], door_sys[35] = \
+    "COM0:", "2", "Karl Ree", "1800", "GR", "25", "Kermit"
+write("drop_file", "door_sys", [2] + list(lines(*door_sys, end=b"\n")))
+write("drop_file", "dorinfo", [4] + list(lines("KELMIRR", "SYS", "OP", "COM1:", "38400 BAUD,N,8,1", "0", "KARL",
+                                               "REE", "Oslo", "1", "20", "30", "-1")))
+write("drop_file", "chain", [6] + list(lines("7", "Kermit", "Karl Ree", "", "33", "M", "0", "01/01/99", "80", "25",
+                                             "20", "0", "0", "1", "1", "3245.000", "g", "d", "l", "0", "1",
+                                             "KELMIRR", "The Sysop")))
+write("drop_file", "door32_traps", [1] + list(lines("2", "-1", "38400", "x", "1", "\x1b[2J\t", "\x00\xff", "1",
+                                                    "999999", "4", "65535")))

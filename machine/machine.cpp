@@ -3,6 +3,7 @@
 #include "bios_keyboard.h"
 #include "bios_video.h"
 #include "dos_console.h"
+#include "dos_files.h"
 #include "dos_runtime.h"
 #include "io_bus.h"
 #include "machine_speed.h"
@@ -18,5 +19,6 @@ void ResetMachine() {
   KeyboardReset();
   ConsoleReset();
   DosRuntimeReset();
+  DosFilesReset();
   BiosSetVideoMode(0x03);
 }

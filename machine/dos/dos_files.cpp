@@ -10,71 +10,19 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "dos_inbox.h"
+#include "dos_names.h"
 
 namespace {
 
 // Room for any name: 255 code page 437 characters take at most 765 bytes of UTF-8.
 constexpr size_t kHostNameSize = 4096;
 
-// The error DOS gives for a name that cannot be opened: a missing directory in the
-// path is "path not found", a missing file in an existing directory "file not found".
-int ErrorFromErrno(int error, const char* hostName) {
-  switch (error) {
-    case ENOENT: {
-      const char* slash = std::strrchr(hostName, '/');
-      if (slash == nullptr) return kDosFileNotFound;
-      char dir[kHostNameSize];
-      size_t n = static_cast<size_t>(slash - hostName);
-      if (n == 0) return kDosFileNotFound;  // under the root
-      if (n >= sizeof dir) return kDosPathNotFound;
-      std::memcpy(dir, hostName, n);
-      dir[n] = '\0';
-      struct stat st;
-      return stat(dir, &st) == 0 && S_ISDIR(st.st_mode) ? kDosFileNotFound : kDosPathNotFound;
-    }
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kDosPathNotFound;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kDosShortWrite;
-    default:
-      return kDosAccessDenied;
-  }
-}
-
-// The characters DOS does not take in a file name, and those that would make a name
-// reach another directory or drive.
-bool RefusedInCreatedName(uint8_t c) { return c < 32 || std::strchr("\"*+,;<=>?[]|/\\:", c) != nullptr; }
-
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Whether the directory entry `entry` is the `length` bytes at `part` but for the case
-// of ASCII letters. Bytes of UTF-8 sequences are all above 127 and must be equal.
-bool SameButCase(const char* entry, const char* part, size_t length) {
-  for (size_t i = 0; i < length; ++i)
-    if (entry[i] == '\0' || FoldCase(entry[i]) != FoldCase(part[i])) return false;
-  return entry[length] == '\0';
-}
-
-// Writes over the `length` bytes at `part` the name of the entry of directory `dir`
-// that matches them but for case, the first in byte order when several do. False when
-// none does or the directory cannot be read.
-bool MatchIgnoringCase(const char* dir, char* part, size_t length) {
+bool MatchIgnoringCaseIn(const char* dir, char* part, size_t length) {
   DIR* d = opendir(dir);  // opens directories only: nothing else is touched
   if (d == nullptr) return false;
-  char best[NAME_MAX + 1];
-  bool found = false;
-  while (const dirent* e = readdir(d)) {
-    if (SameButCase(e->d_name, part, length) && (!found || std::strcmp(e->d_name, best) < 0)) {
-      std::memcpy(best, e->d_name, length + 1);
-      found = true;
-    }
-  }
+  const bool found = MatchIgnoringCase(d, part, length);
   closedir(d);
-  if (found) std::memcpy(part, best, length);
   return found;
 }
 
@@ -98,11 +46,11 @@ void ResolveHostName(char* path) {
     if (!found && errno == ENOENT) {
       const size_t length = static_cast<size_t>(end - part);
       if (part == path) {
-        found = MatchIgnoringCase(".", part, length);
+        found = MatchIgnoringCaseIn(".", part, length);
       } else {
         const char separator = part[-1];
         part[-1] = '\0';  // the directory the part is in
-        found = MatchIgnoringCase(path[0] == '\0' ? "/" : path, part, length);
+        found = MatchIgnoringCaseIn(path[0] == '\0' ? "/" : path, part, length);
         part[-1] = separator;
       }
     }
@@ -134,6 +82,7 @@ int DosCreate(DosFile* file, const uint8_t* name, uint16_t recordSize) {
   if (name[0] == 0) return kDosPathNotFound;
   for (const uint8_t* c = name; *c != 0; ++c)
     if (RefusedInCreatedName(*c)) return kDosPathNotFound;
+  if (DosInDoorMode()) return InboxCreate(file, name);
   char hostName[kHostNameSize];
   HostFileName(name, hostName, sizeof hostName);
   ResolveHostName(hostName);
@@ -149,6 +98,7 @@ int DosCreate(DosFile* file, const uint8_t* name, uint16_t recordSize) {
 int DosOpen(DosFile* file, const uint8_t* name, uint16_t recordSize) {
   file->handle = -1;
   file->recordSize = recordSize;
+  if (DosInDoorMode()) return InboxOpen(file, name);
   char hostName[kHostNameSize];
   HostFileName(name, hostName, sizeof hostName);
   if (hostName[0] == '\0') return kDosFileNotFound;
@@ -201,7 +151,11 @@ int DosWriteRecord(DosFile* file, const void* record) {
 
 int DosClose(DosFile* file) {
   if (file->handle < 0) return 0;
+  int saved = 0;
+  if (InboxClose(file, &saved)) return saved;
   int result = ::close(file->handle);
   file->handle = -1;
   return result == 0 ? 0 : (errno == ENOSPC || errno == EDQUOT ? kDosShortWrite : kDosAccessDenied);
 }
+
+void DosFilesReset() { InboxReset(); }

@@ -1,7 +1,8 @@
 // DOS-style record files on the host file system. Names are code page 437 bytes, ending
 // at the first zero byte; they reach the host in UTF-8. Every call returns 0 on success
-// or the DOS error number: 2 file not found, 3 path not found, 5 access denied,
-// 100 read past the end, 101 write that stored less than asked.
+// or the DOS error number: 2 file not found, 3 path not found, 4 too many open files
+// (door mode), 5 access denied, 100 read past the end, 101 write that stored less than
+// asked.
 //
 // The host is case-sensitive and separates directories with '/'; names behave as on DOS
 // wherever that is safe:
@@ -22,6 +23,9 @@
 //   than joined by a second file.
 // Drive letters, device names (CON, NUL, ...) and 8.3 shortening have no meaning here:
 // they are ordinary names.
+//
+// In door mode (dos_inbox.h) files live in the inbox: a save never replaces a file and
+// never leaves half a record, and the viewer opens nothing outside the inbox.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +37,7 @@ struct DosFile {
 
 constexpr int kDosFileNotFound = 2;
 constexpr int kDosPathNotFound = 3;
+constexpr int kDosTooManyOpenFiles = 4;
 constexpr int kDosAccessDenied = 5;
 constexpr int kDosReadPastEnd = 100;
 constexpr int kDosShortWrite = 101;
@@ -45,6 +50,9 @@ int DosOpen(DosFile* file, const uint8_t* name, uint16_t recordSize);
 int DosReadRecord(DosFile* file, void* record);
 int DosWriteRecord(DosFile* file, const void* record);
 int DosClose(DosFile* file);
+
+// Leaves door mode (and drops its unfinished saves); part of the machine's reset.
+void DosFilesReset();
 
 // The file name as the host sees it: code page 437 turned into UTF-8. `out` gets at most
 // `size` - 1 bytes and a terminating zero.

@@ -1,0 +1,75 @@
+// Door mode of the DOS file services: the program runs for a caller of a BBS, and its
+// files live in one directory, the inbox. Callers type everything and several nodes run
+// at once, so in door mode (DosCreate, DosClose and DosOpen of dos_files.h keep their
+// calls and their DOS error numbers):
+//
+// Saving never replaces an application and never leaves half of one:
+// - DosCreate makes an unnamed file in the inbox (O_TMPFILE); the record is written
+//   into it. Only a DosClose with every write done gives it a name, and that name was
+//   free: a name that is taken by any entry in any case of its ASCII letters (the case
+//   rule of dos_files.h) gets "-2" before its extension, or "-3", and so on up to
+//   "-9999" ("AB-art.APP", "AB-art-2.APP", ...; the number goes at the end of a name
+//   without a '.', or whose only '.' starts it). The record inside is the program's own.
+//   Nodes of one inbox take the names one at a time (a lock on the inbox directory), and
+//   the link never replaces an entry, so two nodes saving one name keep both.
+// - A failure at any step (a write, the flush to the disk, the link) leaves no file
+//   under any name and nothing temporary: the unnamed file goes with its descriptor, as
+//   it does when the process is killed. A name with a directory or drive part or with a
+//   character DOS refuses is refused with 3 as outside door mode, "." and ".." with 5.
+// - After the link, one line goes to the inbox's applications.log (created when
+//   missing; never through a symbolic link), in one write with O_APPEND so that lines of
+//   several nodes never mix:
+//       TIME<TAB>NODE<TAB>ALIAS<TAB>REAL NAME<TAB>FILE<LF>
+//   TIME in ISO 8601 UTC (2025-06-01T12:00:00Z), NODE in decimal, ALIAS and REAL NAME
+//   the drop file's bytes and FILE the name the record got, all turned from code page
+//   437 into UTF-8 with the bytes 0-31 and 127 as the pictures the screen shows for
+//   them (0 as a space): no tab, line break or terminal control can come from a name.
+//   The application is saved even when the log cannot be written: the failure is told
+//   on standard error (for the system's log, never the caller), and DosClose succeeds.
+//
+// Viewing opens only files in the inbox: DosOpen refuses with 3, before anything is
+// opened, a name with a directory or drive part ('/', '\', ':'), "." and "..", and a
+// symbolic link whose target leaves the inbox (an absolute target counts as leaving);
+// a link within it is followed. Letters match in any case as in dos_files.h; only
+// regular files are opened (else 5). The log is not an application: opening it, by any
+// name or link, is refused with 5.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Bytes of a name the inbox keeps (longer ones are cut).
+constexpr size_t kDoorNameSize = 80;
+
+// The caller as the BBS's drop file names them: bytes, not text.
+struct DoorIdentity {
+  int node;
+  uint8_t alias[kDoorNameSize];
+  size_t aliasLength;
+  uint8_t realName[kDoorNameSize];
+  size_t realNameLength;
+};
+
+constexpr char kInboxLogName[] = "applications.log";
+
+// Enters door mode with `dir` as the inbox. Returns 0, or the errno of why the directory
+// cannot be the inbox (it must be a directory in which this process can make unnamed
+// files). The DOS files' reset (DosFilesReset, part of ResetMachine) leaves door mode,
+// so a door enters it after the machine's reset, before the program's entry.
+int DosEnterInbox(const char* dir, const DoorIdentity& who);
+bool DosInDoorMode();
+
+// The log line for a save, without I/O: the rules above. `out` gets at most `size` - 1
+// bytes and a terminating zero (a line that would not fit is cut and still ends in LF);
+// returns the length.
+size_t FormatInboxLogLine(long long unixTime, const DoorIdentity& who, const uint8_t* fileName, char* out,
+                          size_t size);
+
+// For the DOS file services (dos_files.cpp), in door mode: a create (the name checked
+// for refused characters), an open, and a close, which is false when `file` is no
+// save in the inbox and otherwise gives the DOS result. InboxReset leaves door mode and
+// drops unfinished saves.
+struct DosFile;
+int InboxCreate(DosFile* file, const uint8_t* name);
+int InboxOpen(DosFile* file, const uint8_t* name);
+bool InboxClose(DosFile* file, int* result);
+void InboxReset();
