@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bios_keyboard.h"
 #include "run_on_host.h"
 #include "web_host.h"
 #include "web_programs.h"
@@ -61,6 +62,9 @@ EMSCRIPTEN_KEEPALIVE void MorvaWebText() {
 EMSCRIPTEN_KEEPALIVE void MorvaWebBreak() {
   if (host) host->Break();
 }
+
+// Keystrokes in the BIOS buffer that the program has not read yet.
+EMSCRIPTEN_KEEPALIVE int MorvaWebKeysWaiting() { return KeyboardCount(); }
 
 EMSCRIPTEN_KEEPALIVE void MorvaWebLoseFocus() {
   if (host) host->LoseFocus();

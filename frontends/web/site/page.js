@@ -6,7 +6,6 @@
 (function () {
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
-  const programs = ['applicant', 'boardad'];
   const folder = '/dos';  // the programs' current directory, kept in IndexedDB
 
   // The page's state, also for tests and the curious (window.morvaPage).
@@ -20,6 +19,7 @@
     firstFrameMs: null,  // performance.now() of the first picture of a run
     output: [],     // what the program wrote to standard output and error
     error: null,
+    onPicture: null,  // called after each new picture is on the scale-1 canvas
   };
   window.morvaPage = page;
 
@@ -179,6 +179,7 @@
     if (resized) layout(); else draw();
     page.frames++;
     if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+    if (page.onPicture) page.onPicture(picture);
   }
 
   // ---- Keys ----
@@ -330,6 +331,14 @@
 
   // ---- Programs ----
   function ended(status) {
+    if (status === -1) {  // the module has no program of that name
+      page.program = null;
+      $('machine').hidden = true;
+      $('title').textContent = '';
+      showChooser();
+      note('There is no program "' + params.get('program') + '" here.');
+      return;
+    }
     page.running = false;
     page.status = status;
     $('break-button').hidden = true;
@@ -381,10 +390,12 @@
   }
 
   const wanted = params.get('program');
-  if (wanted && programs.includes(wanted)) {
+  if (wanted) {
     page.program = wanted;
     page.args = params.get('args') || '';
     showMachine();
+  } else {
+    showChooser();
   }
 
   const print = (text) => { page.output.push(text); console.log(text); };
@@ -402,6 +413,6 @@
     M.FS.chdir(folder);
     showFiles();
     requestAnimationFrame(frame);
-    if (page.program) start(); else showChooser();
+    if (page.program) start();
   });
 })();

@@ -147,6 +147,7 @@ class Chromium:
         page = Page(self, session)
         page.send("Page.enable")
         page.send("Runtime.enable")
+        page.send("Emulation.setFocusEmulationEnabled", {"enabled": True})
         page.send("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
         if touch:
@@ -185,12 +186,16 @@ class Page:
     def wait_for(self, expression, timeout=60, what=None):
         """Evaluates `expression` until it is truthy; returns its value."""
         deadline = time.monotonic() + timeout
+        problem = ""
         while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
+            try:
+                value = self.evaluate(expression)
+                if value:
+                    return value
+            except BrowserError as e:  # a page between two documents, or not there yet
+                problem = " (%s)" % e
             if time.monotonic() > deadline:
-                raise BrowserError("timed out waiting for " + (what or expression))
+                raise BrowserError("timed out waiting for " + (what or expression) + problem)
             time.sleep(0.05)
 
     def console(self):
