@@ -53,7 +53,7 @@ class Chromium:
         args = [self.executable, "--headless=new", "--remote-debugging-pipe", "--disable-gpu",
                 "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-extensions",
-                "--disable-default-apps", "--mute-audio", "--no-sandbox",
+                "--disable-default-apps", "--mute-audio", "--no-sandbox", "--disable-dev-shm-usage",
                 # Timers and frames run on in a page nobody looks at.
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
                 "--disable-backgrounding-occluded-windows",
