@@ -341,6 +341,8 @@
     }
     page.running = false;
     page.status = status;
+    // The last screen stays, beside the way to start again.
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     $('break-button').hidden = true;
     $('ended-text').textContent = page.program + (status === 0 ? ' has ended.' : ' ended with status ' + status + '.');
     $('ended').hidden = false;

@@ -405,8 +405,12 @@ def test_keys(args, browser, server, headless):
             want = ["key %04X" % SENTINEL[5]]
         else:
             want = ["break" if bios == "break" else "key %04X" % bios]
-        lines = page.wait_for("morvaPage.output.length >= %d && morvaPage.output.slice(%d)" %
-                              (read + len(want), read), what="the program to read " + what)
+        try:
+            lines = page.wait_for("morvaPage.output.length >= %d && morvaPage.output.slice(%d)" %
+                                  (read + len(want), read), what="the program to read " + what)
+        except BrowserError as e:
+            failures.append(str(e))
+            break
         read += len(lines)
         if lines != want:
             failures.append("%s: the program read %s, a PC gives %s" % (what, lines, want))
