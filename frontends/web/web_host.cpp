@@ -3,7 +3,6 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "bios_keyboard.h"
 #include "display_timing.h"

@@ -357,6 +357,7 @@
     page.firstFrameMs = null;
     $('ended').hidden = true;
     $('break-button').hidden = false;
+    layout();
     putStrings([page.program, page.args]);
     screen.focus();
     M.ccall('MorvaWebRun', 'number', [], [], {async: true}).then(ended, (err) => {

@@ -418,6 +418,16 @@ def test_keys(args, browser, server, headless):
         if prevented is None or prevented[1] != (bios is not None):
             failures.append("%s: the page %s the browser's use of it" %
                             (what, "kept" if bios is not None else "took"))
+    # The page's button for keyboards without Pause.
+    if not failures:
+        page.click(*page.center_of("#break-button"))
+        try:
+            lines = page.wait_for("morvaPage.output.length > %d && morvaPage.output.slice(%d)" % (read, read),
+                                  what="the program to see the Ctrl+Break button")
+            if lines != ["break"]:
+                failures.append("the Ctrl+Break button: the program read %s" % lines)
+        except BrowserError as e:
+            failures.append(str(e))
     check(not failures, "\n".join(failures))
     check(page.evaluate("window.morvaMarker") == "still here", "the page was left or reloaded")
     check(page.evaluate("document.activeElement && document.activeElement.id") == "screen",
@@ -566,6 +576,14 @@ def test_phone(args, browser, server, headless):
     tap(page, "#keyboard-button")
     check(page.evaluate("document.activeElement.id") == "typing", "the keyboard button gave no field to type in")
     for n, answer in enumerate(answers):
+        if n == 2:
+            # A phone keyboard's Backspace comes as an edit of the field, not as a key.
+            page.insert_text(answer[:-1] + "x")
+            taken(page)
+            page.evaluate("document.getElementById('typing').dispatchEvent(new InputEvent('beforeinput', "
+                          "{inputType: 'deleteContentBackward', cancelable: true, bubbles: true}))")
+            taken(page)
+            answer = answer[-1]
         if answer:
             page.insert_text(answer)
             taken(page)
