@@ -247,6 +247,22 @@ def expect_screen(page, label, pngs, work, timeout=90):
                       (label, ", ".join(os.path.basename(p) for p in pngs), last, shot))
 
 
+def check_screen_shape(page, label):
+    """The screen is 4:3 whatever the mode, inside the window, and its own pixels are
+    whole multiples of the picture's (each picture pixel a block)."""
+    shape = page.evaluate("""(() => {
+        const s = document.getElementById('screen'), p = document.getElementById('picture');
+        const r = s.getBoundingClientRect();
+        return {w: r.width, h: r.height, top: r.top, bottom: r.bottom, right: r.right,
+                viewW: document.documentElement.clientWidth, viewH: innerHeight,
+                kx: s.width / p.width, ky: s.height / p.height, pw: p.width}; })()""")
+    check(abs(shape["w"] * 3 - shape["h"] * 4) <= 4, "%s: the screen is %gx%g, not 4:3" % (label, shape["w"], shape["h"]))
+    check(shape["top"] >= 0 and shape["bottom"] <= shape["viewH"] + 1 and shape["right"] <= shape["viewW"] + 1,
+          "%s: the screen does not fit the window: %s" % (label, shape))
+    check(shape["kx"] == int(shape["kx"]) and shape["ky"] == int(shape["ky"]) and shape["kx"] >= 1,
+          "%s: the canvas is not a whole multiple of the picture: %s" % (label, shape))
+
+
 def status_of(page):
     return page.evaluate("morvaPage.status")
 
@@ -274,10 +290,12 @@ at-exit shot end.png
     open_page(page, server.url + "?program=applicant")
     in_folder = lambda n: os.path.join(folder, n)  # noqa: E731
     expect_screen(page, "applicant menu", [in_folder("menu.png")], args.work)
+    check_screen_shape(page, "the title menu (320x200)")
     press(page, "Right")
     expect_screen(page, "applicant menu on coder", [in_folder("coder.png")], args.work)
     press(page, "Enter")
     expect_screen(page, "applicant page 1", [in_folder("page1.png")], args.work)
+    check_screen_shape(page, "the form (720x400)")
     type_text(page, "Jet")
     expect_screen(page, "applicant typed", [in_folder("typed.png")], args.work)
     press(page, "PgDn")
@@ -568,7 +586,9 @@ def test_phone(args, browser, server, headless):
     page.wait_for("window.morvaPage && morvaPage.running", what="applicant to start from the chooser")
     check(page.evaluate("getComputedStyle(document.getElementById('touch-keys')).display") != "none",
           "no strip of keys on a touch screen")
-    page.wait_for("morvaPage.frames > 0", what="the title menu")
+    page.wait_for("morvaPage.frames > 0 && document.getElementById('picture').width === 320",
+                  what="the title menu")
+    check_screen_shape(page, "the title menu on a phone")
     page.screenshot(os.path.join(args.work, "applicant-menu-390x844.png"))
 
     tap(page, "#touch-keys [data-code=Enter]")  # the artist's form
