@@ -511,6 +511,9 @@ def test_files(args, browser, server, headless):
     check(base64.b64decode(got[1]) == want, "the download differs from the headless frontend's JT-art.APP")
 
     # After a reload the file is still there, and the viewer opens it by name.
+    page.reload()
+    page.wait_for("[...document.querySelectorAll('#file-list a')].some((a) => a.textContent === 'JT-art.APP')",
+                  what="JT-art.APP in the list after a reload")
     status, page1, _ = viewer_shot(headless, os.path.join(args.work, "viewer"), record, "jt-art.app")
     check(status == 0, "headless viewer failed")
     page.goto(server.url + "?program=applicant&args=/VIEW")
