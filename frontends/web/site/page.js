@@ -344,7 +344,8 @@
     // The last screen stays, beside the way to start again.
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     $('break-button').hidden = true;
-    $('ended-text').textContent = page.program + (status === 0 ? ' has ended.' : ' ended with status ' + status + '.');
+    $('ended-text').textContent = page.program + (status === 0 ? ' has ended.' :
+        typeof status === 'number' ? ' ended with status ' + status + '.' : ' stopped: ' + status);
     $('ended').hidden = false;
     layout();
     if (page.program === 'applicant') sync(false).then(showFiles);
@@ -362,7 +363,7 @@
     screen.focus();
     M.ccall('MorvaWebRun', 'number', [], [], {async: true}).then(ended, (err) => {
       page.error = String(err);
-      ended('failed: ' + err);
+      ended(page.error);
     });
   }
 
