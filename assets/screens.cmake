@@ -2,11 +2,13 @@
 # defines its CrunchedScreen. The converter fails the build, with the art's line numbers,
 # when a screen leaves its rows or uses what the run-length form cannot hold.
 
-add_library(morva_ansi STATIC ${CMAKE_CURRENT_LIST_DIR}/tools/ansi_convert.cpp)
-target_include_directories(morva_ansi PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tools)
+if(NOT CMAKE_CROSSCOMPILING)  # a cross build imports the converter (MORVA_HOST_TOOLS)
+  add_library(morva_ansi STATIC ${CMAKE_CURRENT_LIST_DIR}/tools/ansi_convert.cpp)
+  target_include_directories(morva_ansi PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tools)
 
-add_executable(ans2crunch ${CMAKE_CURRENT_LIST_DIR}/tools/ans2crunch.cpp)
-target_link_libraries(ans2crunch PRIVATE morva_ansi)
+  add_executable(ans2crunch ${CMAKE_CURRENT_LIST_DIR}/tools/ans2crunch.cpp)
+  target_link_libraries(ans2crunch PRIVATE morva_ansi)
+endif()
 
 # name | art file | row it is drawn from (1 = offset 0, 2 = offset 160) | rows it may write
 set(MORVA_SCREENS

@@ -81,6 +81,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         "presenttext/part_RenderScreen_720x400",
         kProgramCase,
         kProgramPlainCase,
+        kAdFrameCase,
     };
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
       if (run.run_name.function_name == order[i]) return i;
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   RegisterDisplayBenchmarks();
   RegisterPresentBenchmarks();
   RegisterProgramBenchmarks();
+  RegisterWebFrameBenchmarks();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("ratios of this run's median CPU times:\n");

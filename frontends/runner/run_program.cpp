@@ -6,26 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "dos_runtime.h"
 #include "frontend_table.h"
 #include "host.h"
-#include "machine.h"
-#include "machine_speed.h"
+#include "run_on_host.h"
 
 namespace {
-
-uint32_t FrameRateSetting() {
-  const char* v = std::getenv("MORVA_FRAME_RATE");
-  if (!v || !*v) return kDefaultFrameRate;
-  char* end = nullptr;
-  unsigned long n = std::strtoul(v, &end, 10);
-  if (*end != '\0' || n > 100000) {
-    std::fprintf(stderr, "MORVA_FRAME_RATE must be a number of frames a second (0 for unpaced); using %u\n",
-                 kDefaultFrameRate);
-    return kDefaultFrameRate;
-  }
-  return static_cast<uint32_t>(n);
-}
 
 // "headless or sdl": the names of the table, for the message about an unknown one.
 std::string FrontendNames() {
@@ -73,20 +58,5 @@ std::unique_ptr<Host> SelectHost(const char* programName) {
 int RunProgram(int argc, char** argv, const char* programName, void (*entry)(), void (*reset)()) {
   std::unique_ptr<Host> host = SelectHost(programName);
   if (!host) return 1;
-  ActiveHost = host.get();
-  // Power-on, whatever ran in this process before.
-  ResetMachine();
-  reset();
-  MachineSetFrameRate(FrameRateSetting());
-  SetCommandLine(argc, argv);
-  int status = 0;
-  try {
-    entry();
-  } catch (const ProgramExit& e) {
-    status = e.status;
-  }
-  std::fflush(stdout);
-  host->AtExit(status);
-  ActiveHost = nullptr;
-  return status;
+  return RunProgramOnHost(host.get(), argc, argv, entry, reset);
 }

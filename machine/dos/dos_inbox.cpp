@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef __linux__
 #include <linux/openat2.h>
+#endif
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -161,12 +163,14 @@ void AppendLogLine(const uint8_t* fileName) {
 // openat2 below the inbox: no absolute path, no "..", no link leading out. Where the
 // kernel lacks it, links are not followed at all.
 int OpenBeneath(const char* host, int flags) {
+#ifdef SYS_openat2
   open_how how{};
   how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   long fd = syscall(SYS_openat2, inbox.dir, host, &how, sizeof how);
-  if (fd < 0 && errno == ENOSYS) fd = openat(inbox.dir, host, flags | O_CLOEXEC | O_NOFOLLOW);
-  return static_cast<int>(fd);
+  if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+#endif
+  return openat(inbox.dir, host, flags | O_CLOEXEC | O_NOFOLLOW);
 }
 
 int OpenError(int error, const char* host) {

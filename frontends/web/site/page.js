@@ -1,0 +1,422 @@
+// The page around the emulated PC (morva.js): the chooser, the screen, the keys, the
+// files kept in the browser. index.html?program=applicant|boardad[&args=...] starts a
+// program at once.
+'use strict';
+
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const params = new URLSearchParams(location.search);
+  const folder = '/dos';  // the programs' current directory, kept in IndexedDB
+
+  // The page's state, also for tests and the curious (window.morvaPage).
+  const page = {
+    module: null,
+    program: null,
+    args: '',
+    running: false,
+    status: null,   // the last run's exit status
+    frames: 0,      // pictures presented
+    firstFrameMs: null,  // performance.now() of the first picture of a run
+    output: [],     // what the program wrote to standard output and error
+    error: null,
+    onPicture: null,  // called after each new picture is on the scale-1 canvas
+  };
+  window.morvaPage = page;
+
+  const screen = $('screen');
+  const screenContext = screen.getContext('2d');
+  const picture = $('picture');  // the emulated screen at scale 1: 320x200 or 720x400
+  const pictureContext = picture.getContext('2d');
+  const typing = $('typing');
+  let layoutMap = null;  // the user's layout: code to the character without Shift
+
+  function note(text) { $('file-note').textContent = text; }
+
+  // ---- Strings into the module's shared buffer (web_exports.cpp) ----
+  function putStrings(strings) {
+    const M = page.module;
+    const base = M._MorvaWebBuffer();
+    const size = M._MorvaWebBufferSize();
+    let offset = 0;
+    for (const s of strings) {
+      const room = size - offset;
+      if (room <= 1) break;
+      const written = M.stringToUTF8(s, base + offset, room);
+      offset += written + 1;
+    }
+  }
+
+  // ---- Files ----
+  let syncing = Promise.resolve();
+  function sync(populate) {
+    const M = page.module;
+    syncing = syncing.then(() => new Promise((resolve) => {
+      M.FS.syncfs(populate, (err) => {
+        if (err) note('The browser would not keep the files: ' + err);
+        resolve();
+      });
+    }));
+    return syncing;
+  }
+
+  function keptNames() {
+    return page.module.FS.readdir(folder).filter((n) => /\.app$/i.test(n)).sort();
+  }
+
+  let fileUrls = [];
+  function showFiles() {
+    const M = page.module;
+    const list = $('file-list');
+    fileUrls.forEach((u) => URL.revokeObjectURL(u));
+    fileUrls = [];
+    list.textContent = '';
+    const names = keptNames();
+    for (const name of names) {
+      const data = M.FS.readFile(folder + '/' + name);
+      const url = URL.createObjectURL(new Blob([data], {type: 'application/octet-stream'}));
+      fileUrls.push(url);
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = name;
+      link.textContent = name;
+      item.append(link, ' (' + data.length + ' bytes)');
+      list.append(item);
+    }
+    $('no-files').hidden = names.length > 0;
+  }
+
+  // A program's save goes to the browser's storage when the file is closed.
+  function keepWrites(FS) {
+    const write = FS.write;
+    const close = FS.close;
+    FS.write = function (stream) {
+      stream.morvaWritten = true;
+      return write.apply(this, arguments);
+    };
+    FS.close = function (stream) {
+      const result = close.apply(this, arguments);
+      if (stream.morvaWritten && stream.path && stream.path.startsWith(folder + '/')) {
+        if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
+        sync(false).then(showFiles);
+      }
+      return result;
+    };
+  }
+
+  // A name the file can have in the folder: the base name, nothing that leaves it.
+  function uploadName(name) {
+    const base = name.split(/[\\/]/).pop();
+    if (!base || base === '.' || base === '..' || base.includes('\0')) return null;
+    return base;
+  }
+
+  async function upload(files) {
+    const M = page.module;
+    const added = [];
+    for (const file of files) {
+      const name = uploadName(file.name);
+      if (!name) continue;
+      M.FS.writeFile(folder + '/' + name, new Uint8Array(await file.arrayBuffer()));
+      added.push(name);
+    }
+    await sync(false);
+    showFiles();
+    if (added.length) note('Added ' + added.join(', ') + ': the viewer opens it by name.');
+  }
+
+  // ---- The screen ----
+  // The largest 4:3 box that fits, in CSS pixels. The canvas's own pixels are whole
+  // multiples of the picture's (sharp), scaled down smoothly by the browser to the box:
+  // every picture pixel a crisp block whose edge may blend, as the window shows it.
+  function layout() {
+    const w = picture.width, h = picture.height;
+    if (!w || !h) return;
+    let availW, availH;
+    if (document.fullscreenElement === $('stage')) {
+      availW = window.innerWidth;
+      availH = window.innerHeight;
+    } else {
+      const used = $('bar').offsetHeight + $('touch-keys').offsetHeight +
+          ($('ended').hidden ? 0 : $('ended').offsetHeight);
+      availW = document.documentElement.clientWidth;
+      availH = Math.max(120, window.innerHeight - used);
+    }
+    const boxW = Math.floor(Math.min(availW, availH * 4 / 3));
+    const boxH = Math.floor(boxW * 3 / 4);
+    const ratio = window.devicePixelRatio || 1;
+    const kx = Math.max(1, Math.ceil(boxW * ratio / w));
+    const ky = Math.max(1, Math.ceil(boxH * ratio / h));
+    screen.style.width = boxW + 'px';
+    screen.style.height = boxH + 'px';
+    if (screen.width !== kx * w || screen.height !== ky * h) {
+      screen.width = kx * w;
+      screen.height = ky * h;
+    }
+    draw();
+  }
+
+  function draw() {
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
+  }
+
+  // At each of the browser's frames: the machine's picture, when it changed (at most
+  // once a frame of the emulated display, 70.086 a second).
+  function frame() {
+    requestAnimationFrame(frame);
+    const M = page.module;
+    if (!M || !page.program) return;
+    const pixels = M._MorvaWebPresent();
+    if (!pixels) return;
+    const w = M._MorvaWebPictureWidth(), h = M._MorvaWebPictureHeight();
+    const resized = picture.width !== w || picture.height !== h;
+    if (resized) {
+      picture.width = w;
+      picture.height = h;
+    }
+    pictureContext.putImageData(new ImageData(new Uint8ClampedArray(M.HEAPU8.buffer, pixels, w * h * 4), w, h), 0, 0);
+    if (resized) layout(); else draw();
+    page.frames++;
+    if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+    if (page.onPicture) page.onPicture(picture);
+  }
+
+  // ---- Keys ----
+  function modifierBits(e) {
+    let bits = 0;
+    if (e.shiftKey) bits |= 1;
+    if (e.ctrlKey) bits |= 2;
+    if (e.altKey) bits |= 4;
+    if (e.getModifierState && e.getModifierState('AltGraph')) bits |= 8;
+    // Num Lock, or a keypad that types digits without one (as on a Mac).
+    const typesDigit = /^Numpad(\d|Decimal)$/.test(e.code) && /^[\d.,]$/.test(e.key);
+    if ((e.getModifierState && e.getModifierState('NumLock')) || typesDigit) bits |= 16;
+    return bits;
+  }
+
+  function single(text) { return [...text].length === 1; }
+
+  // What the key types without Shift on the user's layout (0 when not known).
+  function labelOf(e) {
+    const known = layoutMap && layoutMap.get(e.code);
+    if (known && single(known)) return known.codePointAt(0);
+    if (single(e.key)) return (e.shiftKey ? e.key.toLowerCase() : e.key).codePointAt(0);
+    return 0;
+  }
+
+  function keyDown(e, textElsewhere) {
+    if (!page.running || e.isComposing || e.keyCode === 229) return;
+    putStrings([e.code, single(e.key) ? e.key : '']);
+    const M = page.module;
+    if (M._MorvaWebKeyDown(modifierBits(e), labelOf(e), e.repeat ? 1 : 0, textElsewhere ? 1 : 0)) {
+      e.preventDefault();
+      M.morvaWake();
+    }
+  }
+
+  function keyUp(e) {
+    if (!page.running) return;
+    putStrings([e.code]);
+    page.module._MorvaWebKeyUp();
+    page.module.morvaWake();
+  }
+
+  function sendText(text) {
+    if (!page.running || !text) return;
+    putStrings([text]);
+    page.module._MorvaWebText();
+    page.module.morvaWake();
+  }
+
+  function sendKey(code, modifiers) {
+    if (!page.running) return;
+    putStrings([code, '']);
+    page.module._MorvaWebKeyDown(modifiers, 0, 0, 0);
+    page.module.morvaWake();
+  }
+
+  function releaseKey(code) {
+    if (!page.running) return;
+    putStrings([code]);
+    page.module._MorvaWebKeyUp();
+  }
+
+  function loseFocus() { if (page.module && page.program) page.module._MorvaWebLoseFocus(); }
+
+  screen.addEventListener('keydown', (e) => keyDown(e, false));
+  screen.addEventListener('keyup', keyUp);
+  screen.addEventListener('blur', loseFocus);
+  screen.addEventListener('pointerdown', () => screen.focus());
+
+  // The system keyboard's field: keys that are no text go as keys; text comes as it is
+  // typed or when an input method has put it together. The field keeps one space so
+  // that a phone keyboard's Backspace has something to delete.
+  typing.addEventListener('keydown', (e) => keyDown(e, true));
+  typing.addEventListener('keyup', keyUp);
+  typing.addEventListener('blur', () => { loseFocus(); $('keyboard-button').classList.remove('on'); });
+  typing.addEventListener('beforeinput', (e) => {
+    switch (e.inputType) {
+      case 'insertText':
+      case 'insertReplacementText':
+        e.preventDefault();
+        sendText(e.data || (e.dataTransfer && e.dataTransfer.getData('text/plain')) || '');
+        break;
+      case 'insertLineBreak':
+      case 'insertParagraph':
+        e.preventDefault();
+        sendKey('Enter', 0);
+        releaseKey('Enter');
+        break;
+      case 'deleteContentBackward':
+        e.preventDefault();
+        sendKey('Backspace', 0);
+        releaseKey('Backspace');
+        break;
+      default:
+        break;  // composition: taken at its end
+    }
+  });
+  typing.addEventListener('compositionend', (e) => {
+    sendText(e.data);
+    typing.value = ' ';
+  });
+
+  // The strip of keys: each button is a key held while pressed. Pressing one leaves the
+  // focus where it is, so the system keyboard stays up.
+  for (const button of $('touch-keys').querySelectorAll('button[data-code]')) {
+    const code = button.dataset.code;
+    const modifiers = Number(button.dataset.modifiers || 0);
+    let held = false;
+    const up = () => { if (held) { held = false; releaseKey(code); } };
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      if (document.activeElement !== typing) screen.focus();
+      held = true;
+      sendKey(code, modifiers);
+    });
+    button.addEventListener('pointerup', up);
+    button.addEventListener('pointercancel', up);
+    button.addEventListener('pointerleave', up);
+    button.addEventListener('contextmenu', (e) => e.preventDefault());
+  }
+
+  $('keyboard-button').addEventListener('click', () => {
+    if (document.activeElement === typing) {
+      screen.focus();
+    } else {
+      typing.value = ' ';
+      typing.focus();
+      $('keyboard-button').classList.add('on');
+    }
+  });
+
+  $('break-button').addEventListener('click', () => {
+    if (!page.running) return;
+    page.module._MorvaWebBreak();
+    page.module.morvaWake();
+    screen.focus();
+  });
+
+  $('fullscreen-button').addEventListener('click', async () => {
+    const stage = $('stage');
+    if (!stage.requestFullscreen) return;
+    await stage.requestFullscreen();
+    // Esc is the programs' key: held, it leaves full screen (where the browser allows).
+    if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
+    screen.focus();
+  });
+  document.addEventListener('fullscreenchange', layout);
+  window.addEventListener('resize', layout);
+
+  // ---- Programs ----
+  function ended(status) {
+    if (status === -1) {  // the module has no program of that name
+      page.program = null;
+      $('machine').hidden = true;
+      $('title').textContent = '';
+      showChooser();
+      note('There is no program "' + params.get('program') + '" here.');
+      return;
+    }
+    page.running = false;
+    page.status = status;
+    // The last screen stays, beside the way to start again.
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    $('break-button').hidden = true;
+    $('ended-text').textContent = page.program + (status === 0 ? ' has ended.' :
+        typeof status === 'number' ? ' ended with status ' + status + '.' : ' stopped: ' + status);
+    $('ended').hidden = false;
+    layout();
+    if (page.program === 'applicant') sync(false).then(showFiles);
+  }
+
+  function start() {
+    const M = page.module;
+    page.running = true;
+    page.status = null;
+    page.firstFrameMs = null;
+    $('ended').hidden = true;
+    $('break-button').hidden = false;
+    layout();
+    putStrings([page.program, page.args]);
+    screen.focus();
+    M.ccall('MorvaWebRun', 'number', [], [], {async: true}).then(ended, (err) => {
+      page.error = String(err);
+      ended(page.error);
+    });
+  }
+
+  function showChooser() {
+    $('chooser').hidden = false;
+    $('files').hidden = false;
+  }
+
+  function showMachine() {
+    $('machine').hidden = false;
+    $('fullscreen-button').hidden = !$('stage').requestFullscreen;
+    $('files').hidden = page.program !== 'applicant';
+    $('title').textContent = page.program + (page.args ? ' ' + page.args : '');
+    document.title = page.program + ' - Morva';
+    if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) document.body.classList.add('touch');
+    picture.width = 720;  // text mode until the program says otherwise
+    picture.height = 400;
+    layout();
+  }
+
+  $('again').addEventListener('click', start);
+  $('upload').addEventListener('change', (e) => {
+    upload([...e.target.files]).finally(() => { e.target.value = ''; });
+  });
+
+  if (navigator.keyboard && navigator.keyboard.getLayoutMap) {
+    navigator.keyboard.getLayoutMap().then((m) => { layoutMap = m; }, () => {});
+  }
+
+  const wanted = params.get('program');
+  if (wanted) {
+    page.program = wanted;
+    page.args = params.get('args') || '';
+    showMachine();
+  } else {
+    showChooser();
+  }
+
+  const print = (text) => { page.output.push(text); console.log(text); };
+  createMorva({
+    print: print,
+    printErr: print,
+    // The PC speaker's bell: the tone plays here through Web Audio.
+    onBell: () => {},
+  }).then(async (M) => {
+    page.module = M;
+    M.FS.mkdir(folder);
+    M.FS.mount(M.FS.filesystems.IDBFS, {}, folder);
+    keepWrites(M.FS);
+    await sync(true);
+    M.FS.chdir(folder);
+    showFiles();
+    requestAnimationFrame(frame);
+    if (page.program) start();
+  });
+})();

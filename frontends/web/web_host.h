@@ -1,0 +1,71 @@
+// The browser frontend: the emulated PC in a web page, in real time.
+//
+// The program runs on the page's one thread and keeps its blocking shape: where it
+// waits (for a retrace, a frame slot or a key) the host sleeps through the page's
+// script, which unwinds the program's stack to the browser and winds it back when the
+// time is up or a key came (emscripten's Asyncify). While it sleeps, the page hands
+// keys in (KeyDown, KeyUp, Text, Break: the keyboard interrupt, straight into the BIOS
+// buffer) and, at each animation frame, takes the picture when it changed (Present).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host.h"
+#include "screen_render.h"
+#include "screen_tracker.h"
+#include "typematic.h"
+
+class WebHost final : public Host {
+ public:
+  WebHost();
+
+  uint64_t Now() override;
+  void WaitUntil(uint64_t ticks) override;
+  void ServiceInput() override;
+  void WaitForInput() override;
+  void AtExit(int status) override;
+
+  // A key went down. `code` is KeyboardEvent.code, `text` the character it types (its
+  // KeyboardEvent.key when that is one character, else ""), `modifiers` the page's
+  // bits (web_keys.h), `label` what the key types without Shift on the user's layout
+  // (0 when not known). With `textElsewhere` the typed text comes through Text instead
+  // (a text field has the focus). Returns whether the key is the machine's, so that
+  // the page keeps the browser's own use of it.
+  bool KeyDown(const char* code, const char* text, uint32_t modifiers, uint32_t label, bool repeat,
+               bool textElsewhere);
+  void KeyUp(const char* code);
+  // Typed text (UTF-8) that came without a key of its own (a phone's keyboard, an
+  // input method).
+  void Text(const char* utf8);
+  void Break();
+  // The page lost the keyboard: nothing repeats.
+  void LoseFocus();
+
+  // The picture as RGBA bytes when it changed since the last one (at most once a
+  // frame of the emulated display); null when it did not.
+  const uint8_t* Present(int* width, int* height);
+
+  bool ended() const { return ended_; }
+
+ private:
+  void TakeRepeats();
+  // The PC speaker's changes; the page hears each start of a tone.
+  void ListenToSpeaker();
+  // Sleeps until machine time `wake` (UINT64_MAX: no deadline), or sooner when a key
+  // comes and `onInput` is set.
+  void SleepUntil(uint64_t wake, bool onInput);
+  void PutStrokes(const std::vector<KeyStroke>& strokes);
+
+  double startMs_;
+  double lastYieldMs_;
+  std::unique_ptr<ScreenImage> image_;
+  std::vector<uint8_t> rgba_;
+  ScreenTracker tracker_;
+  Typematic typematic_;
+  std::vector<KeyStroke> repeats_;
+  uint64_t lastFrame_ = 0;
+  bool shown_ = false;
+  bool ended_ = false;
+  bool speakerOn_ = false;
+};

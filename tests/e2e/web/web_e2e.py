@@ -1,0 +1,662 @@
+#!/usr/bin/env python3
+"""The browser frontend end to end: the site that scripts/web builds, served on
+127.0.0.1 and driven in headless Chromium through the DevTools protocol.
+
+    web_e2e.py PART --build DIR --applicant BIN --boardad BIN --work DIR
+
+PART is one of:
+  screens  applicant and boardad: each screen the page shows after the same keys is,
+           read back from the canvas at scale 1, pixel for pixel the headless
+           frontend's screenshot
+  keys     every row of the page's key table, sent as the browser's key events,
+           reaches a program as the BIOS code a PC gives; the page keeps the browser
+           from using the machine's keys (Backspace, Tab, F-keys, Alt+letters ...)
+  files    a saved application survives a reload, downloads as the file the headless
+           frontend saves and opens in the viewer; an uploaded file opens; a short
+           one ends the viewer with runtime error 100 as everywhere
+  phone    at a phone's size with a touch screen, a whole application typed with the
+           strip of keys under the screen and the system keyboard's field alone
+
+Screenshots of the page are left in the work folder. Exit status 0 passed, 1 failed,
+77 skipped (no site or no chromium, outside CI).
+"""
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from chromium import BrowserError, Chromium, find_chromium  # noqa: E402
+
+SKIP = 77
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def running_in_ci():
+    return os.environ.get("CI", "") not in ("", "0", "false")
+
+
+# ---- PNG files of the headless frontend (8-bit RGB or RGBA, not interlaced) ----
+
+def read_png(path):
+    """(width, height, RGBA bytes)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", path + ": not a PNG")
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            check(depth == 8 and colour in (2, 6) and interlace == 0, path + ": an unexpected PNG kind")
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    out = bytearray()
+    previous = bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        previous = line
+        if channels == 4:
+            out += line
+        else:
+            for x in range(width):
+                out += line[x * 3:x * 3 + 3] + b"\xff"
+    return width, height, bytes(out)
+
+
+# ---- The headless frontend, for the screens and files to compare with ----
+
+class Headless:
+    def __init__(self, binaries, work):
+        self.binaries = binaries
+        self.work = work
+
+    def run(self, program, script, folder, args=()):
+        """Runs PROGRAM with the script in `folder`; returns its exit status."""
+        os.makedirs(folder, exist_ok=True)
+        script_path = os.path.join(folder, "keys.txt")
+        with open(script_path, "w") as f:
+            f.write(script)
+        env = dict(os.environ, MORVA_VIDEO="headless", MORVA_SCRIPT=script_path)
+        result = subprocess.run([self.binaries[program], *args], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        return result.returncode
+
+
+# ---- The site on 127.0.0.1 ----
+
+class Server:
+    def __init__(self, folder):
+        handler = functools.partial(Quiet, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+
+    def __enter__(self):
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+# ---- Keys as the browser's events ----
+
+# name: (code, key, Windows key code, text)
+NAMED_KEYS = {
+    "Enter": ("Enter", "Enter", 13, None),
+    "Esc": ("Escape", "Escape", 27, None),
+    "Right": ("ArrowRight", "ArrowRight", 39, None),
+    "PgDn": ("PageDown", "PageDown", 34, None),
+}
+
+
+def char_key(c):
+    """The US keyboard's key for a letter, a digit, a space or one of - . / +"""
+    if c.isalpha():
+        return ("Key" + c.upper(), c, ord(c.upper()), c, 8 if c.isupper() else 0)
+    if c.isdigit():
+        return ("Digit" + c, c, ord(c), c, 0)
+    return {" ": ("Space", " ", 32, " ", 0), "-": ("Minus", "-", 189, "-", 0), ".": ("Period", ".", 190, ".", 0),
+            "/": ("Slash", "/", 191, "/", 0), "+": ("Equal", "+", 187, "+", 8)}[c]
+
+
+def taken(page):
+    """Waits until the program has read every key: typed faster than it reads (in a fade,
+    say), keys fill the BIOS buffer and the rest are lost, as on a PC."""
+    page.wait_for("morvaPage.module._MorvaWebKeysWaiting() === 0 || !morvaPage.running",
+                  what="the program to read its keys")
+
+
+def press(page, name):
+    code, key, key_code, text = NAMED_KEYS[name]
+    page.key(code, key, key_code, text)
+    taken(page)
+
+
+def type_text(page, text):
+    for c in text:
+        code, key, key_code, typed, modifiers = char_key(c)
+        page.key(code, key, key_code, typed, modifiers)
+        taken(page)
+
+
+# ---- The page ----
+
+MATCHER = r"""
+window.morvaTest = {
+  label: null, matched: null, candidates: [], width: 0, height: 0, pictures: 0, last: '',
+  expect(label, width, height, encoded) {
+    this.label = label;
+    this.matched = null;
+    this.width = width;
+    this.height = height;
+    this.candidates = encoded.map((e) => Uint8Array.from(atob(e), (c) => c.charCodeAt(0)));
+    this.check();
+  },
+  // The scale-1 canvas, read back, against each expected picture.
+  check() {
+    if (!this.label || this.matched) return;
+    this.pictures++;
+    const c = document.getElementById('picture');
+    if (c.width !== this.width || c.height !== this.height) {
+      this.last = 'a ' + c.width + 'x' + c.height + ' picture';
+      return;
+    }
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let best = -1;
+    for (const want of this.candidates) {
+      let differ = 0;
+      for (let i = 0; i < d.length; i += 4) {
+        if (d[i] !== want[i] || d[i + 1] !== want[i + 1] || d[i + 2] !== want[i + 2] || d[i + 3] !== want[i + 3]) differ++;
+      }
+      if (differ === 0) { this.matched = this.label; return; }
+      if (best < 0 || differ < best) best = differ;
+    }
+    this.last = best + ' pixels differ';
+  },
+};
+morvaPage.onPicture = () => morvaTest.check();
+"""
+
+
+def open_page(browser_page, url):
+    browser_page.goto(url)
+    browser_page.wait_for("window.morvaPage && morvaPage.module && (morvaPage.running || morvaPage.status !== null)",
+                          what="the program to start")
+    browser_page.evaluate(MATCHER)
+
+
+def expect_screen(page, label, pngs, work, timeout=90):
+    """Waits until the canvas shows one of the pictures (PNG files)."""
+    pictures = [read_png(p) for p in pngs]
+    width, height = pictures[0][0], pictures[0][1]
+    encoded = [base64.b64encode(p[2]).decode() for p in pictures]
+    page.evaluate("morvaTest.expect(%s, %d, %d, %s)" % (json.dumps(label), width, height, json.dumps(encoded)))
+    try:
+        page.wait_for("morvaTest.matched === %s" % json.dumps(label), timeout=timeout, what=label)
+    except BrowserError:
+        shot = os.path.join(work, "mismatch-" + label + ".png")
+        data = page.evaluate("document.getElementById('picture').toDataURL('image/png')")
+        with open(shot, "wb") as f:
+            f.write(base64.b64decode(data.split(",", 1)[1]))
+        last = page.evaluate("morvaTest.last")
+        raise Failure("%s: the canvas never showed %s (last: %s; the canvas is in %s)" %
+                      (label, ", ".join(os.path.basename(p) for p in pngs), last, shot))
+
+
+def check_screen_shape(page, label):
+    """The screen is 4:3 whatever the mode, inside the window, and its own pixels are
+    whole multiples of the picture's (each picture pixel a block)."""
+    shape = page.evaluate("""(() => {
+        const s = document.getElementById('screen'), p = document.getElementById('picture');
+        const r = s.getBoundingClientRect();
+        return {w: r.width, h: r.height, top: r.top, bottom: r.bottom, right: r.right,
+                viewW: document.documentElement.clientWidth, viewH: innerHeight,
+                kx: s.width / p.width, ky: s.height / p.height, pw: p.width}; })()""")
+    check(abs(shape["w"] * 3 - shape["h"] * 4) <= 4, "%s: the screen is %gx%g, not 4:3" % (label, shape["w"], shape["h"]))
+    check(shape["top"] >= 0 and shape["bottom"] <= shape["viewH"] + 1 and shape["right"] <= shape["viewW"] + 1,
+          "%s: the screen does not fit the window: %s" % (label, shape))
+    check(shape["kx"] == int(shape["kx"]) and shape["ky"] == int(shape["ky"]) and shape["kx"] >= 1,
+          "%s: the canvas is not a whole multiple of the picture: %s" % (label, shape))
+
+
+def status_of(page):
+    return page.evaluate("morvaPage.status")
+
+
+# ---- screens ----
+
+def test_screens(args, browser, server, headless):
+    folder = os.path.join(args.work, "applicant")
+    script = """shot menu.png
+key Right
+shot coder.png
+key Enter
+shot page1.png
+text Jet
+shot typed.png
+key PgDn
+shot page2.png
+key Esc
+shot menu-again.png
+key Esc
+at-exit shot end.png
+"""
+    check(headless.run("applicant", script, folder) == 0, "headless applicant failed")
+    page = browser.new_page(1280, 800)
+    open_page(page, server.url + "?program=applicant")
+    in_folder = lambda n: os.path.join(folder, n)  # noqa: E731
+    expect_screen(page, "applicant menu", [in_folder("menu.png")], args.work)
+    check_screen_shape(page, "the title menu (320x200)")
+    press(page, "Right")
+    expect_screen(page, "applicant menu on coder", [in_folder("coder.png")], args.work)
+    press(page, "Enter")
+    expect_screen(page, "applicant page 1", [in_folder("page1.png")], args.work)
+    check_screen_shape(page, "the form (720x400)")
+    type_text(page, "Jet")
+    expect_screen(page, "applicant typed", [in_folder("typed.png")], args.work)
+    press(page, "PgDn")
+    expect_screen(page, "applicant page 2", [in_folder("page2.png")], args.work)
+    press(page, "Esc")
+    expect_screen(page, "applicant menu again", [in_folder("menu-again.png")], args.work)
+    press(page, "Esc")
+    expect_screen(page, "applicant end", [in_folder("end.png")], args.work)
+    page.wait_for("morvaPage.status !== null", what="applicant to end")
+    check(status_of(page) == 0, "applicant ended with %r" % status_of(page))
+    check(page.evaluate("!document.getElementById('ended').hidden"), "no way to start applicant again")
+    page.screenshot(os.path.join(args.work, "applicant-ended-1280x800.png"))
+
+    # boardad: its first frames, one by one at the machine's pace, then the end screen
+    # after a key.
+    frames = 70
+    folder = os.path.join(args.work, "boardad")
+    script = "".join("shot frame%03d.png\nwait 28\n" % n for n in range(1, frames + 1))
+    script += "key Esc\nat-exit shot end.png\n"
+    check(headless.run("boardad", script, folder) == 0, "headless boardad failed")
+    page = browser.new_page(1280, 800)
+    page.goto(server.url + "?program=boardad")
+    # The first picture the page shows is one of the advertisement's first frames.
+    page.evaluate("""window.morvaFirst = null;
+        morvaPage.onPicture = (c) => { if (!window.morvaFirst)
+          window.morvaFirst = c.toDataURL('image/png'); };""")
+    first = page.wait_for("window.morvaFirst", what="boardad's first picture")
+    with open(os.path.join(args.work, "boardad-first.png"), "wb") as f:
+        f.write(base64.b64decode(first.split(",", 1)[1]))
+    _, _, got = read_png(os.path.join(args.work, "boardad-first.png"))
+    candidates = {read_png(os.path.join(folder, "frame%03d.png" % n))[2]: n for n in range(1, frames + 1)}
+    check(got in candidates, "boardad's first picture is none of its first %d frames (boardad-first.png)" % frames)
+    print("boardad: the first picture shown is frame %d" % candidates[got])
+    page.screenshot(os.path.join(args.work, "boardad-1280x800.png"))
+    page.evaluate(MATCHER)
+    press(page, "Esc")
+    expect_screen(page, "boardad end", [os.path.join(folder, "end.png")], args.work)
+    page.wait_for("morvaPage.status !== null", what="boardad to end")
+    check(status_of(page) == 0, "boardad ended with %r" % status_of(page))
+
+
+# ---- keys ----
+
+# Every row of the page's table (web_keys.cpp) as a US keyboard sends it, and what a PC's
+# BIOS reads for that key: (code, key, Windows key code, text, location, BIOS code or
+# None when the key is not the machine's). Letters and digits are rows too.
+US_KEYS = [
+    ("Escape", "Escape", 27, None, 0, 0x011B),
+    ("F1", "F1", 112, None, 0, 0x3B00), ("F2", "F2", 113, None, 0, 0x3C00), ("F3", "F3", 114, None, 0, 0x3D00),
+    ("F4", "F4", 115, None, 0, 0x3E00), ("F5", "F5", 116, None, 0, 0x3F00), ("F6", "F6", 117, None, 0, 0x4000),
+    ("F7", "F7", 118, None, 0, 0x4100), ("F8", "F8", 119, None, 0, 0x4200), ("F9", "F9", 120, None, 0, 0x4300),
+    ("F10", "F10", 121, None, 0, 0x4400), ("F11", "F11", 122, None, 0, None), ("F12", "F12", 123, None, 0, None),
+    ("PrintScreen", "PrintScreen", 44, None, 0, None), ("ScrollLock", "ScrollLock", 145, None, 0, None),
+    ("Pause", "Pause", 19, None, 0, None),
+    ("Backquote", "`", 192, "`", 0, 0x2960),
+    ("Digit1", "1", 49, "1", 0, 0x0231), ("Digit2", "2", 50, "2", 0, 0x0332), ("Digit3", "3", 51, "3", 0, 0x0433),
+    ("Digit4", "4", 52, "4", 0, 0x0534), ("Digit5", "5", 53, "5", 0, 0x0635), ("Digit6", "6", 54, "6", 0, 0x0736),
+    ("Digit7", "7", 55, "7", 0, 0x0837), ("Digit8", "8", 56, "8", 0, 0x0938), ("Digit9", "9", 57, "9", 0, 0x0A39),
+    ("Digit0", "0", 48, "0", 0, 0x0B30), ("Minus", "-", 189, "-", 0, 0x0C2D), ("Equal", "=", 187, "=", 0, 0x0D3D),
+    ("Backspace", "Backspace", 8, None, 0, 0x0E08), ("Tab", "Tab", 9, None, 0, 0x0F09),
+    ("BracketLeft", "[", 219, "[", 0, 0x1A5B), ("BracketRight", "]", 221, "]", 0, 0x1B5D),
+    ("Backslash", "\\", 220, "\\", 0, 0x2B5C), ("Semicolon", ";", 186, ";", 0, 0x273B),
+    ("Quote", "'", 222, "'", 0, 0x2827), ("Enter", "Enter", 13, None, 0, 0x1C0D),
+    # The 102nd key as a German layout labels it: the character with its US scan code.
+    ("IntlBackslash", "<", 226, "<", 0, 0x333C),
+    ("Comma", ",", 188, ",", 0, 0x332C), ("Period", ".", 190, ".", 0, 0x342E), ("Slash", "/", 191, "/", 0, 0x352F),
+    ("Space", " ", 32, " ", 0, 0x3920),
+    ("Insert", "Insert", 45, None, 0, 0x5200), ("Delete", "Delete", 46, None, 0, 0x5300),
+    ("Home", "Home", 36, None, 0, 0x4700), ("End", "End", 35, None, 0, 0x4F00),
+    ("PageUp", "PageUp", 33, None, 0, 0x4900), ("PageDown", "PageDown", 34, None, 0, 0x5100),
+    ("ArrowUp", "ArrowUp", 38, None, 0, 0x4800), ("ArrowDown", "ArrowDown", 40, None, 0, 0x5000),
+    ("ArrowLeft", "ArrowLeft", 37, None, 0, 0x4B00), ("ArrowRight", "ArrowRight", 39, None, 0, 0x4D00),
+    # The keypad with Num Lock on: its characters, with the keypad's scan codes.
+    ("NumpadDivide", "/", 111, "/", 3, 0x352F), ("NumpadMultiply", "*", 106, "*", 3, 0x372A),
+    ("NumpadSubtract", "-", 109, "-", 3, 0x4A2D), ("NumpadAdd", "+", 107, "+", 3, 0x4E2B),
+    ("NumpadEnter", "Enter", 13, None, 3, 0x1C0D), ("NumpadDecimal", ".", 110, ".", 3, 0x532E),
+    ("Numpad0", "0", 96, "0", 3, 0x5230), ("Numpad1", "1", 97, "1", 3, 0x4F31), ("Numpad2", "2", 98, "2", 3, 0x5032),
+    ("Numpad3", "3", 99, "3", 3, 0x5133), ("Numpad4", "4", 100, "4", 3, 0x4B34), ("Numpad5", "5", 101, "5", 3, 0x4C35),
+    ("Numpad6", "6", 102, "6", 3, 0x4D36), ("Numpad7", "7", 103, "7", 3, 0x4737), ("Numpad8", "8", 104, "8", 3, 0x4838),
+    ("Numpad9", "9", 105, "9", 3, 0x4939),
+]
+LETTER_SCANS = {"a": 0x1E, "b": 0x30, "c": 0x2E, "d": 0x20, "e": 0x12, "f": 0x21, "g": 0x22, "h": 0x23, "i": 0x17,
+                "j": 0x24, "k": 0x25, "l": 0x26, "m": 0x32, "n": 0x31, "o": 0x18, "p": 0x19, "q": 0x10, "r": 0x13,
+                "s": 0x1F, "t": 0x14, "u": 0x16, "v": 0x2F, "w": 0x11, "x": 0x2D, "y": 0x15, "z": 0x2C}
+US_KEYS += [("Key" + c.upper(), c, ord(c.upper()), c, 0, LETTER_SCANS[c] << 8 | ord(c)) for c in sorted(LETTER_SCANS)]
+
+ALT, CTRL, SHIFT = 1, 2, 8
+# Keys with modifiers and from other layouts: (what, code, key, key code, text, location,
+# modifiers, what the program reads: a BIOS code, "break", or None).
+MORE_KEYS = [
+    ("Alt+Z", "KeyZ", "z", 90, None, 0, ALT, 0x2C00),
+    ("Alt+F1", "F1", "F1", 112, None, 0, ALT, 0x6800),
+    ("Ctrl+A", "KeyA", "a", 65, None, 0, CTRL, 0x1E01),
+    ("Shift+A", "KeyA", "A", 65, "A", 0, SHIFT, 0x1E41),
+    ("Shift+Tab", "Tab", "Tab", 9, None, 0, SHIFT, 0x0F00),
+    ("Shift+F10", "F10", "F10", 121, None, 0, SHIFT, 0x5D00),
+    ("keypad 8 with Num Lock off", "Numpad8", "ArrowUp", 104, None, 3, 0, 0x4800),
+    ("e acute (French layout)", "Digit2", "\u00e9", 50, "\u00e9", 0, 0, 0x0082),
+    ("Ctrl+Pause", "Pause", "Pause", 19, None, 0, CTRL, "break"),
+    ("Shift alone", "ShiftLeft", "Shift", 16, None, 1, SHIFT, None),
+    ("Ctrl+. (nothing on a PC)", "Period", ".", 190, None, 0, CTRL, None),
+]
+
+SENTINEL = ("KeyQ", "q", 81, "q", 0, 0x1071)
+
+
+def test_keys(args, browser, server, headless):
+    page = browser.new_page(1280, 800)
+    page.goto(server.url + "?program=keys")
+    page.wait_for("window.morvaPage && morvaPage.running", what="the key program to start")
+    # What the page left to the browser: each keydown, seen after the page's own handler.
+    page.evaluate("""window.morvaMarker = 'still here';
+        window.morvaKeyDowns = [];
+        window.addEventListener('keydown', (e) => morvaKeyDowns.push([e.code, e.defaultPrevented]));""")
+    rows = [(code, code, key, kc, text, loc, 0, bios) for code, key, kc, text, loc, bios in US_KEYS]
+    rows += [(what, code, key, kc, text, loc, mods, bios) for what, code, key, kc, text, loc, mods, bios in MORE_KEYS]
+    failures = []
+    read = 0
+    for what, code, key, key_code, text, location, modifiers, bios in rows:
+        before = page.evaluate("morvaKeyDowns.length")
+        page.key(code, key, key_code, text, modifiers=modifiers, location=location)
+        if bios is None:
+            # Nothing reaches the program: the next thing it reads is the sentinel key.
+            page.key(*SENTINEL[:4])
+            want = ["key %04X" % SENTINEL[5]]
+        else:
+            want = ["break" if bios == "break" else "key %04X" % bios]
+        try:
+            lines = page.wait_for("morvaPage.output.length >= %d && morvaPage.output.slice(%d)" %
+                                  (read + len(want), read), what="the program to read " + what)
+        except BrowserError as e:
+            failures.append(str(e))
+            break
+        read += len(lines)
+        if lines != want:
+            failures.append("%s: the program read %s, a PC gives %s" % (what, lines, want))
+        prevented = page.evaluate("morvaKeyDowns[%d]" % before)
+        if prevented is None or prevented[1] != (bios is not None):
+            failures.append("%s: the page %s the browser's use of it" %
+                            (what, "kept" if bios is not None else "took"))
+    # The page's button for keyboards without Pause.
+    if not failures:
+        page.click(*page.center_of("#break-button"))
+        try:
+            lines = page.wait_for("morvaPage.output.length > %d && morvaPage.output.slice(%d)" % (read, read),
+                                  what="the program to see the Ctrl+Break button")
+            if lines != ["break"]:
+                failures.append("the Ctrl+Break button: the program read %s" % lines)
+        except BrowserError as e:
+            failures.append(str(e))
+    check(not failures, "\n".join(failures))
+    check(page.evaluate("window.morvaMarker") == "still here", "the page was left or reloaded")
+    check(page.evaluate("document.activeElement && document.activeElement.id") == "screen",
+          "the screen lost the keyboard's focus (Tab moved it?)")
+    print("%d keys read as a PC reads them" % len(rows))
+
+
+# ---- files ----
+
+# A whole artist application, one answer a field (Enter after each).
+ANSWERS = ["Jet", "JT", "Jan Tomsen", "Delft", "+31 555 0100", "jet/morva", "none", "pixels and ANSI",
+           "27", "8", "N", "Deluxe Paint", "ACiD", "MORVA WHQ", "4", "2", "Amiga", "PC", "-", "logos", "fonts",
+           "no", "-", "thanks"]
+
+
+def application_script(answers):
+    return "key Enter\n" + "".join(("text %s\n" % a if a else "") + "key Enter\n" for a in answers)
+
+
+def type_application(page, answers):
+    press(page, "Enter")
+    for answer in answers:
+        type_text(page, answer)
+        press(page, "Enter")
+
+
+def upload(page, path):
+    element = page.send("Runtime.evaluate", {"expression": "document.getElementById('upload')"})["result"]
+    page.send("DOM.setFileInputFiles", {"files": [path], "objectId": element["objectId"]})
+    name = os.path.basename(path)
+    page.wait_for("[...document.querySelectorAll('#file-list a')].some((a) => a.textContent === %s)" %
+                  json.dumps(name), what=name + " in the page's list")
+
+
+def viewer_shot(headless, folder, record_path, typed):
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(record_path, os.path.join(folder, os.path.basename(record_path)))
+    status = headless.run("applicant", "text %s\nkey Enter\nshot page1.png\nkey Esc\nat-exit shot end.png\n" % typed,
+                          folder, ["/VIEW"])
+    return status, os.path.join(folder, "page1.png"), os.path.join(folder, "end.png")
+
+
+def test_files(args, browser, server, headless):
+    saved = os.path.join(args.work, "saved")
+    check(headless.run("applicant", application_script(ANSWERS) + "key Esc\n", saved) == 0,
+          "headless applicant failed")
+    record = os.path.join(saved, "JT-art.APP")
+    check(os.path.exists(record), "the headless frontend saved no JT-art.APP")
+    with open(record, "rb") as f:
+        want = f.read()
+
+    page = browser.new_page(1280, 800)
+    open_page(page, server.url + "?program=applicant")
+    type_application(page, ANSWERS)
+    page.wait_for("[...document.querySelectorAll('#file-list a')].some((a) => a.textContent === 'JT-art.APP')",
+                  what="JT-art.APP in the list of kept files")
+    page.screenshot(os.path.join(args.work, "applicant-saved-1280x800.png"))
+    got = page.evaluate("""(async () => {
+        const a = [...document.querySelectorAll('#file-list a')].find((a) => a.textContent === 'JT-art.APP');
+        const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+        return [a.download, btoa(String.fromCharCode(...bytes))]; })()""")
+    check(got[0] == "JT-art.APP", "the download is named %r" % got[0])
+    check(base64.b64decode(got[1]) == want, "the download differs from the headless frontend's JT-art.APP")
+
+    # After a reload the file is still there, and the viewer opens it by name.
+    page.reload()
+    page.wait_for("[...document.querySelectorAll('#file-list a')].some((a) => a.textContent === 'JT-art.APP')",
+                  what="JT-art.APP in the list after a reload")
+    status, page1, _ = viewer_shot(headless, os.path.join(args.work, "viewer"), record, "jt-art.app")
+    check(status == 0, "headless viewer failed")
+    page.goto(server.url + "?program=applicant&args=/VIEW")
+    page.wait_for("morvaPage.running", what="the viewer to start")
+    page.evaluate(MATCHER)
+    type_text(page, "jt-art.app")
+    press(page, "Enter")
+    expect_screen(page, "the kept application in the viewer", [page1], args.work)
+    page.screenshot(os.path.join(args.work, "viewer-1280x800.png"))
+    press(page, "Esc")
+    page.wait_for("morvaPage.status !== null", what="the viewer to end")
+
+    # A file of the user's own, added to the folder.
+    mine = os.path.join(args.work, "mine")
+    os.makedirs(mine, exist_ok=True)
+    check(headless.run("applicant", "key Right\nkey Right\n" + application_script(["Muse", "MU"] + [""] * 22) +
+                       "key Esc\n", mine) == 0, "headless applicant failed")
+    uploaded = os.path.join(mine, "MU-mus.APP")
+    status, page1, _ = viewer_shot(headless, os.path.join(args.work, "viewer-mine"), uploaded, "MU-mus.APP")
+    check(status == 0, "headless viewer failed")
+    upload(page, uploaded)
+    page.evaluate("document.getElementById('again').click()")
+    page.wait_for("morvaPage.running", what="the viewer to start again")
+    type_text(page, "MU-mus.APP")
+    press(page, "Enter")
+    expect_screen(page, "the uploaded application in the viewer", [page1], args.work)
+    press(page, "Esc")
+    page.wait_for("morvaPage.status !== null", what="the viewer to end")
+
+    # A file shorter than a record: runtime error 100 on the screen, as the headless
+    # frontend shows it, and as the exit status.
+    short = os.path.join(args.work, "short", "short.APP")
+    os.makedirs(os.path.dirname(short), exist_ok=True)
+    with open(short, "wb") as f:
+        f.write(want[:1000])
+    status, _, end = viewer_shot(headless, os.path.join(args.work, "viewer-short"), short, "short.APP")
+    check(status == 100, "headless viewer of a short file ended with %d" % status)
+    upload(page, short)
+    page.evaluate("document.getElementById('again').click()")
+    page.wait_for("morvaPage.running", what="the viewer to start again")
+    type_text(page, "short.APP")
+    press(page, "Enter")
+    expect_screen(page, "runtime error 100", [end], args.work)
+    page.wait_for("morvaPage.status !== null", what="the viewer to end")
+    check(status_of(page) == 100, "the viewer of a short file ended with %r" % status_of(page))
+    check("Runtime error 100" in page.evaluate("document.getElementById('ended-text').textContent + "
+                                               "morvaPage.output.join('\\n')"),
+          "no runtime error 100 on the page")
+    page.screenshot(os.path.join(args.work, "runtime-error-1280x800.png"))
+
+
+# ---- phone ----
+
+def tap(page, selector):
+    x, y = page.center_of(selector)
+    page.tap(x, y)
+
+
+def test_phone(args, browser, server, headless):
+    answers = ["Pho", "PH", "Tap Only", "", "", "", "", "strip keys", "", "", "Y"] + [""] * 12 + ["bye"]
+    saved = os.path.join(args.work, "saved")
+    check(headless.run("applicant", application_script(answers) + "key Esc\n", saved) == 0,
+          "headless applicant failed")
+    with open(os.path.join(saved, "PH-art.APP"), "rb") as f:
+        want = f.read()
+
+    page = browser.new_page(390, 844, mobile=True, touch=True, scale=2)
+    page.goto(server.url)
+    page.wait_for("!!(window.morvaPage && morvaPage.module) && !document.getElementById('chooser').hidden",
+                  what="the chooser")
+    page.screenshot(os.path.join(args.work, "chooser-390x844.png"))
+    tap(page, "a.program[href='?program=applicant']")
+    page.wait_for("window.morvaPage && morvaPage.running", what="applicant to start from the chooser")
+    check(page.evaluate("getComputedStyle(document.getElementById('touch-keys')).display") != "none",
+          "no strip of keys on a touch screen")
+    page.wait_for("morvaPage.frames > 0 && document.getElementById('picture').width === 320",
+                  what="the title menu")
+    check_screen_shape(page, "the title menu on a phone")
+    page.screenshot(os.path.join(args.work, "applicant-menu-390x844.png"))
+
+    tap(page, "#touch-keys [data-code=Enter]")  # the artist's form
+    taken(page)
+    tap(page, "#keyboard-button")
+    check(page.evaluate("document.activeElement.id") == "typing", "the keyboard button gave no field to type in")
+    for n, answer in enumerate(answers):
+        if n == 2:
+            # A phone keyboard's Backspace comes as an edit of the field, not as a key.
+            page.insert_text(answer[:-1] + "x")
+            taken(page)
+            page.evaluate("document.getElementById('typing').dispatchEvent(new InputEvent('beforeinput', "
+                          "{inputType: 'deleteContentBackward', cancelable: true, bubbles: true}))")
+            taken(page)
+            answer = answer[-1]
+        if answer:
+            page.insert_text(answer)
+            taken(page)
+        tap(page, "#touch-keys [data-code=Enter]")
+        taken(page)
+        if n == 2:
+            page.screenshot(os.path.join(args.work, "applicant-form-390x844.png"))
+    page.wait_for("[...document.querySelectorAll('#file-list a')].some((a) => a.textContent === 'PH-art.APP')",
+                  what="PH-art.APP in the list of kept files")
+    got = page.evaluate("btoa(String.fromCharCode(...morvaPage.module.FS.readFile('/dos/PH-art.APP')))")
+    check(base64.b64decode(got) == want, "the application typed on the phone differs from the headless one")
+    tap(page, "#touch-keys [data-code=Escape]")
+    page.wait_for("morvaPage.status === 0", what="applicant to end after Esc")
+    page.screenshot(os.path.join(args.work, "applicant-ended-390x844.png"))
+
+
+PARTS = {"screens": test_screens, "keys": test_keys, "files": test_files, "phone": test_phone}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("part", choices=sorted(PARTS))
+    parser.add_argument("--build", required=True, help="the browser's build folder (build-web)")
+    parser.add_argument("--applicant", required=True)
+    parser.add_argument("--boardad", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+
+    site = os.path.join(args.build, "test-site" if args.part == "keys" else "site")
+    missing = None
+    if not os.path.exists(os.path.join(site, "morva.wasm")):
+        missing = "no %s: build it with scripts/web --build-only --test-site" % site
+    elif not find_chromium():
+        missing = "no chromium (Debian's package chromium; scripts/deps installs it)"
+    if missing:
+        print(missing)
+        return 1 if running_in_ci() else SKIP
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    headless = Headless({"applicant": args.applicant, "boardad": args.boardad}, args.work)
+    try:
+        with Server(site) as server, Chromium() as browser:
+            PARTS[args.part](args, browser, server, headless)
+    except (Failure, BrowserError) as e:
+        print("FAILED: %s" % e)
+        return 1
+    print("passed; screenshots in %s" % args.work)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
