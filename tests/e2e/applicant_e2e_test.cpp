@@ -1,7 +1,6 @@
 // applicant end to end through the headless frontend: the flows a user goes through,
 // with the screens, files and exit statuses they leave.
 #include <gtest/gtest.h>
-#include <dirent.h>
 
 #include <cstring>
 #include <fstream>
@@ -41,17 +40,6 @@ std::string Field(const std::vector<uint8_t>& record, int n) {
 }
 
 std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), '\0'); }
-
-// The names in a directory, without . and ..
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
 
 class Applicant : public ::testing::Test {
  protected:

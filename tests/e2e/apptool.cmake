@@ -4,7 +4,3 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME apptool_test
          COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/apptool_test.py
                  $<TARGET_FILE:apptool> $<TARGET_FILE:applicant>)
-
-add_executable(apptool_text_tests apptool_text_test.cpp)
-target_link_libraries(apptool_text_tests PRIVATE morva_apptool GTest::gtest_main)
-gtest_discover_tests(apptool_text_tests DISCOVERY_TIMEOUT 30)

@@ -4,7 +4,6 @@
 // no abbreviation, whatever its bytes, puts a file outside the working directory.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -20,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,63 +33,11 @@ namespace {
 
 const std::string kApplicant = APPLICANT_BINARY;
 
-// The names in a directory, without . and ..; empty when it cannot be read.
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
-
-std::string Slurp(const std::string& path) {
-  std::vector<uint8_t> b = ReadBytes(path);
-  return std::string(b.begin(), b.end());
-}
-
 // Whether a row of the screen starts with `text`, and which.
 int RowStartingWith(const StateDump& screen, const std::string& text) {
   for (int row = 1; row <= 25; ++row)
     if (screen.Row(row, 1, static_cast<int>(text.size())) == text) return row;
   return 0;
-}
-
-// A run of the binary that the test sets up by hand: `prepare` runs in the child before
-// it moves into `workdir` and starts the program (a nonzero result ends the child with
-// that status instead), and the script, standard output and error live in `outdir`,
-// outside the working directory. Returns the child's pid; Finish waits for it.
-pid_t Start(const std::vector<std::string>& args, const std::string& script, const std::string& workdir,
-            const std::string& outdir, const std::function<int()>& prepare = [] { return 0; }) {
-  std::ofstream(outdir + "/script", std::ios::binary) << script;
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (int status = prepare()) _exit(status);
-    if (chdir(workdir.c_str()) != 0) _exit(126);
-    std::FILE* in = std::freopen("/dev/null", "rb", stdin);
-    std::FILE* out = std::freopen((outdir + "/stdout").c_str(), "wb", stdout);
-    std::FILE* err = std::freopen((outdir + "/stderr").c_str(), "wb", stderr);
-    if (!in || !out || !err) _exit(126);
-    setenv("MORVA_VIDEO", "headless", 1);
-    setenv("MORVA_SCRIPT", (outdir + "/script").c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(kApplicant.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(kApplicant.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-RunResult Finish(pid_t pid, const std::string& outdir) {
-  RunResult r;
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = Slurp(outdir + "/stdout");
-  r.err = Slurp(outdir + "/stderr");
-  return r;
 }
 
 // Whether the child has ended, without reaping it: Finish still gets its status.
@@ -175,20 +121,20 @@ TEST(FileFailures, SaveAfterTheWorkingDirectoryWasRemovedFailsWith3) {
   Gate filled(outer / "filled");
   ASSERT_TRUE(filled.made()) << std::strerror(errno);
   const std::string script = ArtistFormScript("dump " + (outer / "filled") + "\n") + "at-exit dump " + (outer / "end") + "\n";
-  pid_t pid = Start({}, script, work, outer.path());
+  Child child = StartHeadless(kApplicant, {}, script, work, {outer.path(), {}, nullptr});
   // The directory goes while the program waits at the gate, before the Enter that saves.
-  bool reached = filled.Reached(pid);
+  bool reached = filled.Reached(child.pid);
   EXPECT_TRUE(reached);
   EXPECT_EQ(0, rmdir(work.c_str())) << std::strerror(errno);
-  bool released = reached && filled.Release(pid);
+  bool released = reached && filled.Release(child.pid);
   EXPECT_TRUE(released);
-  if (!released) kill(pid, SIGKILL);  // never left waiting at the gate
-  RunResult r = Finish(pid, outer.path());
+  if (!released) kill(child.pid, SIGKILL);  // never left waiting at the gate
+  RunResult r = Finish(child);
   ExpectSaveReport(r, ReadDump(outer / "end"), 3);
   EXPECT_FALSE(FileExists(work));
   // Nothing was created anywhere else instead.
   EXPECT_EQ((std::set<std::string>{"end.dac", "end.text", "end.txt", "end.vram", "filled.dac", "filled.text",
-                                   "filled.txt", "filled.vram", "script", "stderr", "stdout"}),
+                                   "filled.txt", "filled.vram", ".script", ".stderr", ".stdout"}),
             Entries(outer.path()));
 }
 
@@ -238,20 +184,21 @@ TEST(FileFailures, SaveOnAFullTmpfsFailsWith101) {
   };
   Gate leaving(outer / "leaving");
   ASSERT_TRUE(leaving.made()) << std::strerror(errno);
-  pid_t pid = Start({}, ArtistFormScript() + "at-exit dump " + (outer / "end") + "\nat-exit dump " + (outer / "leaving") + "\n",
-                    work, outer.path(), mountFullDisk);
+  Child child = StartHeadless(
+      kApplicant, {}, ArtistFormScript() + "at-exit dump " + (outer / "end") + "\nat-exit dump " + (outer / "leaving") + "\n",
+      work, {outer.path(), {}, mountFullDisk});
   std::set<std::string> left;
   struct stat record {};
   bool recordThere = false;
-  if (leaving.Reached(pid)) {
-    const std::string cwd = "/proc/" + std::to_string(pid) + "/cwd";
+  if (leaving.Reached(child.pid)) {
+    const std::string cwd = "/proc/" + std::to_string(child.pid) + "/cwd";
     left = Entries(cwd);
     recordThere = stat((cwd + "/KR-art.APP").c_str(), &record) == 0;
-    if (!leaving.Release(pid)) kill(pid, SIGKILL);
+    if (!leaving.Release(child.pid)) kill(child.pid, SIGKILL);
   }
-  RunResult r = Finish(pid, outer.path());
+  RunResult r = Finish(child);
   if (r.status == kMountRefused) {
-    const std::string why = "cannot mount a tmpfs here, not even in a user namespace: " + Slurp(outer / "mount-error");
+    const std::string why = "cannot mount a tmpfs here, not even in a user namespace: " + ReadText(outer / "mount-error");
     if (RunningInCi()) FAIL() << why;
     GTEST_SKIP() << why;
   }
@@ -278,8 +225,7 @@ TEST(FileFailures, SaveThatStoresPartOfTheRecordFailsWith101AndLeavesThePart) {
     std::signal(SIGXFSZ, SIG_IGN);
     return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : 98;
   };
-  pid_t pid = Start({}, ArtistFormScript(), work, outer.path(), limitFileSize);
-  RunResult r = Finish(pid, outer.path());
+  RunResult r = Finish(StartHeadless(kApplicant, {}, ArtistFormScript(), work, {outer.path(), {}, limitFileSize}));
   EXPECT_EQ(101, r.status) << r.err;
   EXPECT_NE(std::string::npos, r.err.find("Runtime error 101 at SaveApplication.")) << r.err;
   std::vector<uint8_t> part = ReadBytes(work + "/KR-art.APP");

@@ -48,7 +48,7 @@ fi
 export DISPLAY=:$(head -1 "$work/display")
 unset WAYLAND_DISPLAY MORVA_VIDEO MORVA_SCRIPT
 # Under the sanitizers: system libraries under SDL keep some allocations to the end.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/window_lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/../support/window_lsan.supp"
 echo "window_e2e: Xvfb on $DISPLAY"
 
 failures=0

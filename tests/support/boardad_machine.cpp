@@ -2,21 +2,9 @@
 
 #include "board_ad.h"
 #include "dos_runtime.h"
-#include "machine.h"
-#include "vga.h"
-
-void AdTestHost::ServiceInput() {
-  if (Vga.mode != VideoMode::Graphics320x200) return;
-  ++frames;
-  frameEndTime = now;
-  if (onFrame) onFrame(frames);
-  auto [first, last] = keysAfterFrame.equal_range(frames);
-  for (auto it = first; it != last; ++it) KeyboardPut(it->second);
-}
 
 void AdMachine::SetUp() {
-  ActiveHost = &host;
-  ResetMachine();
+  host.Start();
   ResetBoardAd();
 }
 

@@ -1,5 +1,6 @@
 #include "program_runner.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,15 +21,13 @@ TempDir::~TempDir() {
   if (!path_.empty() && !std::getenv("MORVA_KEEP_TEST_FILES")) std::system(("rm -rf '" + path_ + "'").c_str());
 }
 
-namespace {
-std::string Slurp(const std::string& path) {
+std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-}  // namespace
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::string s = Slurp(path);
+  std::string s = ReadText(path);
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
@@ -37,17 +36,27 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-RunResult RunHeadless(const std::string& binary, const std::vector<std::string>& args, const std::string& script,
-                      const std::string& workdir, const std::map<std::string, std::string>& env) {
-  RunResult result;
-  std::string scriptPath = workdir + "/.script";
-  {
-    std::ofstream s(scriptPath, std::ios::binary);
-    s << script;
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+    closedir(d);
   }
-  std::string outPath = workdir + "/.stdout", errPath = workdir + "/.stderr";
-  pid_t pid = fork();
-  if (pid == 0) {
+  return names;
+}
+
+Child StartHeadless(const std::string& binary, const std::vector<std::string>& args, const std::string& script,
+                    const std::string& workdir, const RunSetup& setup) {
+  Child child;
+  child.filesDir = setup.filesDir.empty() ? workdir : setup.filesDir;
+  const std::string scriptPath = child.filesDir + "/.script";
+  const std::string outPath = child.filesDir + "/.stdout", errPath = child.filesDir + "/.stderr";
+  std::ofstream(scriptPath, std::ios::binary) << script;
+  child.pid = fork();
+  if (child.pid == 0) {
+    if (setup.prepare)
+      if (int status = setup.prepare()) _exit(status);
     if (chdir(workdir.c_str()) != 0) _exit(126);
     std::FILE* in = std::freopen("/dev/null", "rb", stdin);
     std::FILE* out = std::freopen(outPath.c_str(), "wb", stdout);
@@ -55,7 +64,7 @@ RunResult RunHeadless(const std::string& binary, const std::vector<std::string>&
     if (!in || !out || !err) _exit(126);
     setenv("MORVA_VIDEO", "headless", 1);
     setenv("MORVA_SCRIPT", scriptPath.c_str(), 1);
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    for (const auto& [k, v] : setup.env) setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -63,12 +72,22 @@ RunResult RunHeadless(const std::string& binary, const std::vector<std::string>&
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
+  return child;
+}
+
+RunResult Finish(const Child& child) {
+  RunResult result;
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = Slurp(outPath);
-  result.err = Slurp(errPath);
+  if (child.pid > 0 && waitpid(child.pid, &wstatus, 0) == child.pid)
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = ReadText(child.filesDir + "/.stdout");
+  result.err = ReadText(child.filesDir + "/.stderr");
   return result;
+}
+
+RunResult RunHeadless(const std::string& binary, const std::vector<std::string>& args, const std::string& script,
+                      const std::string& workdir, const std::map<std::string, std::string>& env) {
+  return Finish(StartHeadless(binary, args, script, workdir, RunSetup{"", env, nullptr}));
 }
 
 std::string StateDump::Row(int row, int col, int count) const {
@@ -93,7 +112,7 @@ StateDump ReadDump(const std::string& prefix) {
   d.vram = ReadBytes(prefix + ".vram");
   d.text = ReadBytes(prefix + ".text");
   d.dac = ReadBytes(prefix + ".dac");
-  std::istringstream txt(Slurp(prefix + ".txt"));
+  std::istringstream txt(ReadText(prefix + ".txt"));
   std::string line;
   while (std::getline(txt, line)) {
     size_t colon = line.find(": ");

@@ -1,8 +1,13 @@
-// Runs a program binary under the headless frontend, as a user's script would, and
-// reads back what it left: exit status, standard output and error, state dumps.
+// Runs a program binary as a child process under the headless frontend, as a user's
+// script would, and reads back what it left: exit status, standard output and error,
+// state dumps, files.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +29,32 @@ class TempDir {
   std::string path_;
 };
 
-// Runs `binary args...` in `workdir` with MORVA_VIDEO=headless and the script text in a
-// file. `env` adds variables (e.g. MORVA_FRAME_RATE).
+// How a run is set up besides its binary, arguments, script and working directory.
+struct RunSetup {
+  // Where the script, standard output and error go (.script, .stdout, .stderr); the
+  // working directory when empty.
+  std::string filesDir;
+  std::map<std::string, std::string> env;  // variables added (e.g. MORVA_FRAME_RATE)
+  // Runs in the child before it moves into the working directory; a nonzero result ends
+  // the child with that status instead of starting the program.
+  std::function<int()> prepare;
+};
+
+// A started run: the child and where its files are.
+struct Child {
+  pid_t pid = -1;
+  std::string filesDir;
+};
+
+// Starts `binary args...` in `workdir` with MORVA_VIDEO=headless and the script text in
+// a file, and returns at once: a test can act on the running program (see
+// file_failures_e2e_test's gate) before Finish waits for it.
+Child StartHeadless(const std::string& binary, const std::vector<std::string>& args, const std::string& script,
+                    const std::string& workdir, const RunSetup& setup = {});
+// Waits for the child and reads its status and output.
+RunResult Finish(const Child& child);
+
+// StartHeadless and Finish in one, with the files in the working directory.
 RunResult RunHeadless(const std::string& binary, const std::vector<std::string>& args, const std::string& script,
                       const std::string& workdir, const std::map<std::string, std::string>& env = {});
 
@@ -49,4 +78,7 @@ StateDump ReadDump(const std::string& prefix);
 // setup that is missing is a failure, not a reason to skip.
 bool RunningInCi();
 std::vector<uint8_t> ReadBytes(const std::string& path);
+std::string ReadText(const std::string& path);
 bool FileExists(const std::string& path);
+// The names in a directory, without . and ..; empty when it cannot be read.
+std::set<std::string> Entries(const std::string& dir);
