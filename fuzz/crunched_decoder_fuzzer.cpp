@@ -7,20 +7,20 @@
 #include <cstring>
 #include <memory>
 
+#include "crunch_reference.h"
 #include "crunched_screen.h"
-#include "fuzz_host.h"
-#include "reference_decoder.h"
+#include "test_host.h"
 #include "vga.h"
 
 namespace {
 
-FuzzHost host;
+TestHost host;
 VgaState before;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartMachine(&host);
+  host.Start();
   return 0;
 }
 
@@ -38,8 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   DrawCrunchedScreen(screen.get(), destination, length);
 
-  reference::Decode(screen.get(), length, destination, before.text);
-  // before now holds the whole card as it should be.
+  // The whole card as it should be: what it held, with the cells the reference decoder
+  // put on the page.
+  const crunch_reference::Decoded expected = crunch_reference::Decode(screen.get(), length, destination / 160 + 1);
+  for (size_t cell = 0; cell < expected.page.size(); ++cell) {
+    if (!expected.page[cell].written) continue;
+    before.text[2 * cell] = expected.page[cell].ch;
+    before.text[2 * cell + 1] = expected.page[cell].attr;
+  }
   if (std::memcmp(&before, &Vga, sizeof Vga) != 0) {
     for (uint32_t i = 0; i < kTextPageSize; ++i) {
       if (before.text[i] != Vga.text[i]) {

@@ -67,7 +67,7 @@ void ExpectShowsPainting(const ansi::Conversion& conv, int dest, const std::stri
   EXPECT_TRUE(d.endsOnNewLine);
   EXPECT_FALSE(d.cellBeforeForeground);
   EXPECT_LE(d.longestLine, 80);
-  EXPECT_FALSE(d.leftPage);
+  EXPECT_FALSE(d.LeftPage());
   bool blinks = false;
   for (int r = 1; r <= 25; ++r) {
     int len = conv.painting.RowLength(r);

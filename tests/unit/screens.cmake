@@ -6,6 +6,6 @@ add_dependencies(ansi_convert_test ans2crunch)
 add_test(NAME ansi_convert_test COMMAND ansi_convert_test)
 
 add_executable(screens_test ${CMAKE_CURRENT_LIST_DIR}/screens_test.cpp)
-target_link_libraries(screens_test PRIVATE morva_assets GTest::gtest_main)
+target_link_libraries(screens_test PRIVATE morva_assets morva_crunch_reference GTest::gtest_main)
 target_compile_definitions(screens_test PRIVATE MORVA_ART_DIR="${PROJECT_SOURCE_DIR}/assets/art")
 add_test(NAME screens_test COMMAND screens_test)

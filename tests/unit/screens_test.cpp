@@ -74,7 +74,7 @@ TEST(Screens, EachDecodesExactlyWithinItsRows) {
     EXPECT_FALSE(d.cellBeforeForeground);
     EXPECT_FALSE(d.usedBlinkOrReserved);
     EXPECT_LE(d.longestLine, 80);
-    EXPECT_FALSE(d.leftPage);
+    EXPECT_FALSE(d.LeftPage());
     for (int r = 1; r <= 25; ++r) {
       if (r < sc.firstRow || r > sc.lastRow) {
         EXPECT_FALSE(RowWritten(d, r)) << "row " << r;
