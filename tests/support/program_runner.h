@@ -1,6 +1,7 @@
 // Runs a program binary as a child process under the headless frontend, as a user's
 // script would, and reads back what it left: exit status, standard output and error,
-// state dumps, files.
+// state dumps, files. The file helpers (a directory of a test's own, reading a file,
+// listing a directory) serve the in-process tests too.
 #pragma once
 #include <sys/types.h>
 

@@ -1,7 +1,6 @@
 // Record files, the DOS error numbers of their failures, and names taken as DOS takes
 // them: either separator, letters in any case, characters DOS refuses, devices.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "dos_files.h"
+#include "program_runner.h"
 
 namespace {
 
@@ -27,35 +27,21 @@ class DosFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
-    char tmpl[] = "/tmp/dosfilesXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir = tmpl;
-    ASSERT_EQ(0, chdir(tmpl));
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(0, chdir(dir.c_str()));
   }
-  void TearDown() override {
-    ASSERT_EQ(0, chdir(previous));
-    std::system(("rm -rf " + dir).c_str());
-  }
+  void TearDown() override { ASSERT_EQ(0, chdir(previous)); }
   static const uint8_t* Name(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.c_str()); }
   // A file of `size` bytes, every one of them `mark`.
   static void Put(const std::string& path, char mark, size_t size = 2000) {
     std::ofstream(path, std::ios::binary) << std::string(size, mark);
   }
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string Contents(const std::string& path) { return ReadText(path); }
   // The names in the current directory, without . and ..
-  static std::set<std::string> Entries() {
-    std::set<std::string> names;
-    DIR* d = opendir(".");
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-    closedir(d);
-    return names;
-  }
+  static std::set<std::string> Entries() { return ::Entries("."); }
   char previous[4096];
-  std::string dir;
+  TempDir temp;
+  const std::string dir = temp.path();
 };
 
 TEST_F(DosFiles, RecordRoundTrip) {
