@@ -1,38 +1,55 @@
-// The CPU's I/O port space. Each hardware block claims its ports at its reset; the bus
-// keeps a small owner id per port, and IN and OUT hand the access to the owner's port
-// functions through a switch. The compiler sees through the switch into each block's
-// inline port code: a palette fade is some 150,000 DAC accesses of a few instructions
-// each, too many for a call through a pointer apiece. An unclaimed port reads 0xFF
-// (nothing drives the bus) and ignores writes.
+// The CPU's I/O port space. Each hardware block is wired to a fixed set of ports, which
+// it names in its own port header, and answers them from the moment it claims them at
+// its reset. IN and OUT go to the block wired to the port through a switch; for a
+// constant port the compiler decodes it at compile time, and what is left is one check
+// of the block's claim and the block's own inline port code. A palette fade is some
+// 150,000 DAC accesses, and a sequence of them (an index, then three components) folds
+// down to a few stores. A port no claimed block answers reads 0xFF (nothing drives the
+// bus) and ignores writes.
 #pragma once
 #include <cstdint>
 
 #include "vga_ports.h"
 
-// The blocks that can own ports. A new block adds itself here, claims its ports at its
-// reset, and gets a case in PortIn and PortOut below that calls its own port functions.
-enum class PortOwner : uint8_t { None, VgaCard };
+// The blocks on the bus. A new block adds itself here and in PortDecoder, claims its
+// ports at its reset, and gets a case in PortIn and PortOut below that calls its own
+// port functions.
+enum class PortOwner : uint8_t { None, VgaCard, Count };
 
-// A byte per port: small enough to keep in cache, and a reset clears only what was claimed.
-extern PortOwner IoBusOwner[65536];
+// The block wired to a port.
+constexpr PortOwner PortDecoder(uint16_t port) {
+  if (VgaDecodesPort(port)) return PortOwner::VgaCard;
+  return PortOwner::None;
+}
 
-// No port claimed.
+// Whether each block answers its ports.
+extern bool IoBusClaimed[static_cast<int>(PortOwner::Count)];
+
+// No block answers.
 void IoBusReset();
-// Ports first..last belong to `owner` from now on.
-void IoBusClaim(uint16_t first, uint16_t last, PortOwner owner);
+// `owner` answers its ports from now on.
+void IoBusClaim(PortOwner owner);
+
+inline bool IoBusAnswers(PortOwner owner) { return IoBusClaimed[static_cast<int>(owner)]; }
 
 // Port I/O as the CPU sees it.
 inline uint8_t PortIn(uint16_t port) {
-  switch (IoBusOwner[port]) {
-    case PortOwner::VgaCard: return VgaPortIn(port);
-    case PortOwner::None: break;
+  switch (PortDecoder(port)) {
+    case PortOwner::VgaCard:
+      if (IoBusAnswers(PortOwner::VgaCard)) return VgaPortIn(port);
+      break;
+    case PortOwner::None:
+    case PortOwner::Count: break;
   }
   return 0xFF;
 }
 
 inline void PortOut(uint16_t port, uint8_t value) {
-  switch (IoBusOwner[port]) {
-    case PortOwner::VgaCard: VgaPortOut(port, value); break;
-    case PortOwner::None: break;
+  switch (PortDecoder(port)) {
+    case PortOwner::VgaCard:
+      if (IoBusAnswers(PortOwner::VgaCard)) VgaPortOut(port, value);
+      break;
+    case PortOwner::None:
+    case PortOwner::Count: break;
   }
 }

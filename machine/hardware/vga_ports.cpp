@@ -38,6 +38,5 @@ void VgaClaimPorts() {
   statusReadBefore = false;
   lastStatusRetrace = false;
   statusTime = 0;
-  IoBusClaim(0x3C7, 0x3C9, PortOwner::VgaCard);
-  IoBusClaim(0x3DA, 0x3DA, PortOwner::VgaCard);
+  IoBusClaim(PortOwner::VgaCard);
 }

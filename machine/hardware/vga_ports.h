@@ -7,7 +7,10 @@
 
 #include "vga.h"
 
-// Claims the ports above for the card and forgets the status register's last read.
+// The ports the card is wired to.
+constexpr bool VgaDecodesPort(uint16_t port) { return (port >= 0x3C7 && port <= 0x3C9) || port == 0x3DA; }
+
+// Claims the card's ports on the I/O bus and forgets the status register's last read.
 // Called by VgaReset.
 void VgaClaimPorts();
 
