@@ -40,12 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The whole card as it should be: what it held, with the cells the reference decoder
   // put on the page.
-  const crunch_reference::Decoded expected = crunch_reference::Decode(screen.get(), length, destination / 160 + 1);
-  for (size_t cell = 0; cell < expected.page.size(); ++cell) {
-    if (!expected.page[cell].written) continue;
-    before.text[2 * cell] = expected.page[cell].ch;
-    before.text[2 * cell + 1] = expected.page[cell].attr;
-  }
+  crunch_reference::Decode(screen.get(), length, destination / 160 + 1).DrawOn(before.text);
   if (std::memcmp(&before, &Vga, sizeof Vga) != 0) {
     for (uint32_t i = 0; i < kTextPageSize; ++i) {
       if (before.text[i] != Vga.text[i]) {

@@ -10,6 +10,14 @@ std::string Decoded::Text(int row, int col, int count) const {
   return s;
 }
 
+void Decoded::DrawOn(uint8_t* textPage) const {
+  for (size_t cell = 0; cell < page.size(); ++cell) {
+    if (!page[cell].written) continue;
+    textPage[2 * cell] = page[cell].ch;
+    textPage[2 * cell + 1] = page[cell].attr;
+  }
+}
+
 Decoded Decode(const uint8_t* bytes, size_t length, int destRow) {
   Decoded d;
   size_t lineStart = static_cast<size_t>(destRow - 1) * kColumns;
