@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The whole card as it should be: what it held, with the cells the reference decoder
   // put on the page.
-  crunch_reference::Decode(screen.get(), length, destination / 160 + 1).DrawOn(before.text);
+  crunch_reference::Decode(screen.get(), length, destination / 160 + 1, before.text);
   if (std::memcmp(&before, &Vga, sizeof Vga) != 0) {
     for (uint32_t i = 0; i < kTextPageSize; ++i) {
       if (before.text[i] != Vga.text[i]) {

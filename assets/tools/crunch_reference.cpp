@@ -10,15 +10,7 @@ std::string Decoded::Text(int row, int col, int count) const {
   return s;
 }
 
-void Decoded::DrawOn(uint8_t* textPage) const {
-  for (size_t cell = 0; cell < page.size(); ++cell) {
-    if (!page[cell].written) continue;
-    textPage[2 * cell] = page[cell].ch;
-    textPage[2 * cell + 1] = page[cell].attr;
-  }
-}
-
-Decoded Decode(const uint8_t* bytes, size_t length, int destRow) {
+Decoded Decode(const uint8_t* bytes, size_t length, int destRow, uint8_t* textPage) {
   Decoded d;
   size_t lineStart = static_cast<size_t>(destRow - 1) * kColumns;
   size_t pos = lineStart;
@@ -27,7 +19,13 @@ Decoded Decode(const uint8_t* bytes, size_t length, int destRow) {
   int lineCells = 0;
   auto put = [&](uint8_t ch) {
     if (!foreground) d.cellBeforeForeground = true;
-    if (pos < d.page.size()) d.page[pos] = {ch, attr, true};
+    if (pos < d.page.size()) {
+      d.page[pos] = {ch, attr, true};
+      if (textPage) {
+        textPage[2 * pos] = ch;
+        textPage[2 * pos + 1] = attr;
+      }
+    }
     d.lowestCell = d.cells == 0 ? pos : std::min(d.lowestCell, pos);
     d.highestCell = d.cells == 0 ? pos : std::max(d.highestCell, pos);
     ++d.cells;

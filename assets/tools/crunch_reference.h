@@ -36,12 +36,12 @@ struct Decoded {
   const Cell& At(int row, int col) const { return page[static_cast<size_t>((row - 1) * kColumns + col - 1)]; }
   // The characters of a row from a column on, as a string.
   std::string Text(int row, int col, int count) const;
-  // Writes the cells that were written onto a text page in the card's layout (a
-  // character and an attribute byte a cell, 4000 bytes), leaving the others as they are.
-  void DrawOn(uint8_t* textPage) const;
 };
 
 // Decodes `length` bytes from the start of row `destRow` (1 for offset 0, 2 for 160).
-Decoded Decode(const uint8_t* bytes, size_t length, int destRow);
+// With a `textPage` (4000 bytes in the card's layout: a character and an attribute byte
+// a cell) it also draws the cells that fall on the page there, as the card would show
+// them, and leaves the others as they are.
+Decoded Decode(const uint8_t* bytes, size_t length, int destRow, uint8_t* textPage = nullptr);
 
 }  // namespace crunch_reference
