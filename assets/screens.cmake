@@ -3,8 +3,19 @@
 # when a screen leaves its rows or uses what the run-length form cannot hold.
 
 if(NOT CMAKE_CROSSCOMPILING)  # a cross build imports the converter (MORVA_HOST_TOOLS)
-  add_library(morva_ansi STATIC ${CMAKE_CURRENT_LIST_DIR}/tools/ansi_convert.cpp)
+  # The reference decoder: the converter checks its output with it, and the tests and
+  # fuzz targets check the toolkit's decoder against it.
+  add_library(morva_crunch_reference STATIC ${CMAKE_CURRENT_LIST_DIR}/tools/crunch_reference.cpp)
+  target_include_directories(morva_crunch_reference PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tools)
+
+  # The converter, a file for each step of its pipeline (ansi_convert.h tells them).
+  add_library(morva_ansi STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/tools/ansi_sauce.cpp ${CMAKE_CURRENT_LIST_DIR}/tools/ansi_paint.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tools/ansi_fit.cpp ${CMAKE_CURRENT_LIST_DIR}/tools/ansi_encode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tools/ansi_source.cpp ${CMAKE_CURRENT_LIST_DIR}/tools/ansi_diagnostic.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tools/ansi_convert.cpp)
   target_include_directories(morva_ansi PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tools)
+  target_link_libraries(morva_ansi PUBLIC morva_crunch_reference)
 
   add_executable(ans2crunch ${CMAKE_CURRENT_LIST_DIR}/tools/ans2crunch.cpp)
   target_link_libraries(ans2crunch PRIVATE morva_ansi)

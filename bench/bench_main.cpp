@@ -7,14 +7,11 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_common.h"
-#include "headless_host.h"
-#include "host.h"
-#include "machine.h"
+#include "test_host.h"
 
 namespace {
 
@@ -101,12 +98,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 void ResetBenchMachine() {
-  static std::unique_ptr<Host> host = [] {
-    std::string error;
-    return CreateHeadlessHost(nullptr, &error);  // no script: never fails
-  }();
-  ActiveHost = host.get();
-  ResetMachine();
+  static TestHost host;
+  host.Start();
 }
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ansi_convert.h"
-#include "reference_decoder.h"
+#include "crunch_reference.h"
 
 namespace {
 
@@ -23,14 +23,6 @@ constexpr Rows kRowChoices[] = {{1, 1, 14}, {2, 16, 24}, {2, 2, 24}, {1, 2, 22},
 [[noreturn]] void Fail(const char* what, long long detail) {
   std::fprintf(stderr, "converter: %s (%lld)\n", what, detail);
   std::abort();
-}
-
-bool SetsForegroundFirst(const std::vector<uint8_t>& bytes) {
-  for (uint8_t code : bytes) {
-    if (code <= 15) return true;
-    if (code == 25 || code == 26 || code >= 32) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -53,14 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<uint8_t>& bytes = c.bytes;
   if (bytes.empty() || bytes.size() > 0xFFFF) Fail("accepted a screen of this length", static_cast<long long>(bytes.size()));
-  reference::Decoding d = reference::Decode(bytes.data(), bytes.size(), (rows.destRow - 1) * 160, nullptr);
+  crunch_reference::Decoded d = crunch_reference::Decode(bytes.data(), bytes.size(), rows.destRow);
   if (d.consumed != bytes.size()) Fail("bytes left after the last complete code", static_cast<long long>(d.consumed));
   if (!d.endsOnNewLine) Fail("the screen does not end on a new line", 0);
   if (d.longestLine > 80) Fail("a line of more than 80 cells", d.longestLine);
-  if (!SetsForegroundFirst(bytes)) Fail("a cell before the first foreground", 0);
+  if (d.cellBeforeForeground) Fail("a cell before the first foreground", 0);
   if (d.cells == 0) Fail("accepted a screen without a cell", 0);
-  if (d.lowestCell / 160 + 1 < rows.firstRow) Fail("a cell above the allowed rows", d.lowestCell);
-  if (d.highestCell / 160 + 1 > rows.lastRow) Fail("a cell below the allowed rows", d.highestCell);
+  if (d.lowestCell / 80 + 1 < static_cast<size_t>(rows.firstRow))
+    Fail("a cell above the allowed rows", static_cast<long long>(d.lowestCell));
+  if (d.highestCell / 80 + 1 > static_cast<size_t>(rows.lastRow))
+    Fail("a cell below the allowed rows", static_cast<long long>(d.highestCell));
   std::string source = ansi::GenerateScreenSource("FuzzScreen", bytes, "art.ans");
   if (source.find("FuzzScreen = {kFuzzScreenBytes, " + std::to_string(bytes.size()) + "}") == std::string::npos)
     Fail("generated source does not define the screen", 0);

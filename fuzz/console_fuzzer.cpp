@@ -18,13 +18,13 @@
 #include "dos_console.h"
 #include "dos_runtime.h"
 #include "field_editor.h"
-#include "fuzz_host.h"
+#include "test_host.h"
 #include "keyboard_layout.h"
 #include "vga.h"
 
 namespace {
 
-FuzzHost host;
+TestHost host;
 
 [[noreturn]] void Fail(const char* what, long long detail) {
   std::fprintf(stderr, "console: %s (%lld)\n", what, detail);
@@ -138,7 +138,7 @@ void EditInput(FuzzedDataProvider& in) {
   } catch (const ProgramExit& e) {
     status = e.status;
   }
-  if (status != (ended ? 0 : FuzzHost::kKeysRanOut)) Fail("editor ended otherwise", status);
+  if (status != (ended ? 0 : TestHost::kKeysRanOut)) Fail("editor ended otherwise", status);
   if (std::memcmp(field.chars, expected.chars, sizeof field.chars) != 0) Fail("field differs from the keys", width);
   if (ended && (EditAbort != abort || EditPageUp != pageUp || EditPageDown != pageDown))
     Fail("flags differ", EditAbort * 100 + EditPageUp * 10 + EditPageDown);
@@ -150,7 +150,7 @@ void EditInput(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  StartMachine(&host);
+  host.Start();
   ConsoleInit();
   int operations = 0;
   while (in.remaining_bytes() > 0 && ++operations <= 64) {

@@ -7,20 +7,20 @@
 #include <cstring>
 #include <memory>
 
+#include "crunch_reference.h"
 #include "crunched_screen.h"
-#include "fuzz_host.h"
-#include "reference_decoder.h"
+#include "test_host.h"
 #include "vga.h"
 
 namespace {
 
-FuzzHost host;
+TestHost host;
 VgaState before;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartMachine(&host);
+  host.Start();
   return 0;
 }
 
@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   DrawCrunchedScreen(screen.get(), destination, length);
 
-  reference::Decode(screen.get(), length, destination, before.text);
-  // before now holds the whole card as it should be.
+  // The whole card as it should be: what it held, with the cells the reference decoder
+  // put on the page.
+  crunch_reference::Decode(screen.get(), length, destination / 160 + 1, before.text);
   if (std::memcmp(&before, &Vga, sizeof Vga) != 0) {
     for (uint32_t i = 0; i < kTextPageSize; ++i) {
       if (before.text[i] != Vga.text[i]) {

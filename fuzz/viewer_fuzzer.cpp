@@ -21,13 +21,13 @@
 #include "dos_files.h"
 #include "dos_runtime.h"
 #include "entry.h"
-#include "fuzz_host.h"
+#include "test_host.h"
 #include "keyboard_layout.h"
 #include "vga.h"
 
 namespace {
 
-FuzzHost host;
+TestHost host;
 std::string dir;
 std::string path;
 int firstFreeDescriptor = -1;
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return -1;
   WriteInput(data, size);
-  StartMachine(&host);
+  host.Start();
   ResetApplicant();
   char arg0[] = "applicant", arg1[] = "/view";
   char* argv[] = {arg0, arg1, nullptr};

@@ -86,6 +86,17 @@ void WritePortB(uint16_t, uint8_t value) {
 
 }  // namespace
 
+uint8_t SpeakerPortIn(uint16_t port) { return port == 0x61 ? ReadPortB(port) : ReadNothing(port); }
+
+void SpeakerPortOut(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x42: WriteCount(port, value); break;
+    case 0x43: WriteControl(port, value); break;
+    case 0x61: WritePortB(port, value); break;
+    default: break;
+  }
+}
+
 bool SpeakerTakeChange(SpeakerChange* change) {
   if (ringCount == 0) return false;
   *change = ring[ringHead];
@@ -109,7 +120,5 @@ void SpeakerReset() {
   lastOn = false;
   lastDivisor = 0;
   ringHead = ringCount = 0;
-  IoBusClaim(0x42, 0x42, ReadNothing, WriteCount);
-  IoBusClaim(0x43, 0x43, ReadNothing, WriteControl);
-  IoBusClaim(0x61, 0x61, ReadPortB, WritePortB);
+  IoBusClaim(PortOwner::Speaker);
 }

@@ -36,3 +36,9 @@ bool SpeakerOn(uint16_t* divisor = nullptr);
 // Silent, the timer's channel 2 unprogrammed, no change waiting; claims ports 0x42,
 // 0x43 and 0x61 on the I/O bus (which must have been reset before).
 void SpeakerReset();
+
+// The ports the block is wired to, and its answers on them (out of line: a beep is a
+// handful of port writes).
+constexpr bool SpeakerDecodesPort(uint16_t port) { return port == 0x42 || port == 0x43 || port == 0x61; }
+uint8_t SpeakerPortIn(uint16_t port);
+void SpeakerPortOut(uint16_t port, uint8_t value);

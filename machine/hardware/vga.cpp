@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vga_ports.h"
+
 VgaState Vga;
 
 void VgaReset() {

@@ -1,7 +1,7 @@
 // The emulated VGA card: video memory, the DAC, the attribute controller's palette,
 // the CRTC cursor and the input status register. Only hardware state lives here; the
-// program reaches the DAC and the status register through the I/O bus, and the BIOS
-// services that program the card are in bios_video.
+// program reaches the DAC and the status register through the I/O bus (their port
+// logic is in vga_ports), and the BIOS services that program the card are in bios_video.
 #pragma once
 #include <cstdint>
 
@@ -43,7 +43,3 @@ inline uint8_t* TextBuffer() { return Vga.text; }
 // Resets the card to power-on state and claims its ports on the I/O bus (which must
 // have been reset before).
 void VgaReset();
-
-// The card's ports (vga_ports.cpp): the DAC's read index, write index and data
-// (0x3C7-0x3C9) and the input status register (0x3DA). Claimed by VgaReset.
-void VgaClaimPorts();

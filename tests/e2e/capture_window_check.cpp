@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ansi_convert.h"
+#include "crunch_reference.h"
 #include "gif_decode.h"
 
 namespace {
@@ -44,12 +45,11 @@ int CheckAns(const char* path, const char* textPath) {
   ansi::Conversion conv = ansi::ConvertAnsi(file, options);
   for (const auto& d : conv.diagnostics) std::printf("%s\n", ansi::FormatDiagnostic(path, d).c_str());
   if (conv.Failed()) return 1;
-  std::vector<ansi::DecodedCell> cells;
-  ansi::DecodeCrunched(conv.bytes, 1, &cells);
+  crunch_reference::Decoded decoded = crunch_reference::Decode(conv.bytes.data(), conv.bytes.size(), 1);
   int wrong = 0;
   for (size_t i = 0; i < 2000; ++i) {
-    uint8_t ch = i < cells.size() ? cells[i].ch : 0, attr = i < cells.size() ? cells[i].attr : 0;
-    if (ch != page[i * 2] || attr != page[i * 2 + 1]) ++wrong;
+    const crunch_reference::Cell& cell = decoded.page[i];
+    if (cell.ch != page[i * 2] || cell.attr != page[i * 2 + 1]) ++wrong;
   }
   if (wrong) return std::printf("%s: %d cells differ from %s\n", path, wrong, textPath), 1;
   return 0;

@@ -42,7 +42,7 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=:$(head -1 "$work/display")
 unset WAYLAND_DISPLAY MORVA_VIDEO MORVA_SCRIPT
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/../window_lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/../support/window_lsan.supp"
 
 failures=0
 fail() {

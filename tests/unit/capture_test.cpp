@@ -13,6 +13,7 @@
 #include "ansi_convert.h"
 #include "ansi_export.h"
 #include "capture_frame.h"
+#include "crunch_reference.h"
 #include "display_timing.h"
 #include "gif_decode.h"
 #include "key_script.h"
@@ -363,13 +364,8 @@ Page ThroughConverter(const std::string& file) {
   ansi::Conversion conv = ansi::ConvertAnsi(bytes, options);
   EXPECT_FALSE(conv.Failed());
   for (const auto& d : conv.diagnostics) ADD_FAILURE() << ansi::FormatDiagnostic("export", d);
-  std::vector<ansi::DecodedCell> cells;
-  ansi::DecodeCrunched(conv.bytes, 1, &cells);
   Page page = Blank();
-  for (size_t i = 0; i < cells.size() && i < 2000; ++i) {
-    page[i * 2] = cells[i].ch;
-    page[i * 2 + 1] = cells[i].attr;
-  }
+  crunch_reference::Decode(conv.bytes.data(), conv.bytes.size(), 1, page.data());
   return page;
 }
 

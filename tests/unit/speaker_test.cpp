@@ -15,32 +15,20 @@
 #include "io_bus.h"
 #include "machine.h"
 #include "pc_speaker.h"
+#include "test_host.h"
 
 namespace {
-
-// Emulated time that the test moves itself; every wait is noted.
-class ClockHost : public Host {
- public:
-  uint64_t Now() override { return now; }
-  void WaitUntil(uint64_t ticks) override {
-    waits.push_back({now, ticks});
-    if (duringWait) duringWait();
-    if (ticks > now) now = ticks;
-  }
-  void ServiceInput() override {}
-  void WaitForInput() override { ExitProgram(124); }
-  void AtExit(int) override {}
-
-  uint64_t now = 1'000'000;
-  std::vector<std::pair<uint64_t, uint64_t>> waits;  // (from, until)
-  std::function<void()> duringWait;                  // a host that takes in input while time passes
-};
 
 class Speaker : public ::testing::Test {
  protected:
   void SetUp() override {
-    ActiveHost = &host;
-    ResetMachine();
+    host.Start();
+    host.now = 1'000'000;
+    // Every wait is noted; `duringWait` plays a host that takes in input while time passes.
+    host.beforeWait = [this](uint64_t ticks) {
+      waits.push_back({host.now, ticks});
+      if (duringWait) duringWait();
+    };
     ConsoleInit();
   }
   void TearDown() override { ActiveHost = nullptr; }
@@ -52,7 +40,9 @@ class Speaker : public ::testing::Test {
     return changes;
   }
 
-  ClockHost host;
+  TestHost host;
+  std::vector<std::pair<uint64_t, uint64_t>> waits;  // (from, until)
+  std::function<void()> duringWait;
 };
 
 struct PortWrite {
@@ -176,14 +166,14 @@ TEST_F(Speaker, BeepsSoundTheirToneForTheirLengthOfMachineTime) {
     ConsoleInit();
     PortOut(0x61, 0x0C);  // bits the beep must leave as they are
     Changes();
-    host.waits.clear();
+    waits.clear();
     const uint64_t start = host.now;
     const int column = WhereX(), row = WhereY();
     c.ring();
     const uint64_t length = timing::TicksFromMicroseconds(c.microseconds);
-    ASSERT_EQ(1u, host.waits.size());
-    EXPECT_EQ(start, host.waits[0].first);
-    EXPECT_EQ(start + length, host.waits[0].second);
+    ASSERT_EQ(1u, waits.size());
+    EXPECT_EQ(start, waits[0].first);
+    EXPECT_EQ(start + length, waits[0].second);
     EXPECT_EQ(start + length, host.now);
     std::vector<SpeakerChange> changes = Changes();
     ASSERT_EQ(2u, changes.size());
@@ -210,27 +200,27 @@ TEST_F(Speaker, KeyDeliveredDuringTheKeyboardsBeepIsLostWithoutAnotherBeep) {
     before.push_back(k);
   }
   int nestedPuts = 0;
-  host.duringWait = [&] {
+  duringWait = [&] {
     ++nestedPuts;
     EXPECT_FALSE(KeyboardPut(MakeKey(0x2C, 'z')));
   };
   Changes();
   EXPECT_FALSE(KeyboardPut(MakeKey(0x30, 'b')));
   EXPECT_EQ(1, nestedPuts);
-  EXPECT_EQ(1u, host.waits.size());
+  EXPECT_EQ(1u, waits.size());
   EXPECT_EQ(2u, Changes().size());
 
   // The beep is over: the next key that does not fit beeps again.
-  host.duringWait = nullptr;
+  duringWait = nullptr;
   EXPECT_FALSE(KeyboardPut(MakeKey(0x30, 'b')));
-  EXPECT_EQ(2u, host.waits.size());
+  EXPECT_EQ(2u, waits.size());
 
   std::vector<KeyStroke> after;
   while (KeyboardCount() > 0) after.push_back(BiosReadKey());
   EXPECT_EQ(before, after);
   // With room again, keys go in without a beep.
   EXPECT_TRUE(KeyboardPut(MakeKey(0x30, 'b')));
-  EXPECT_EQ(2u, host.waits.size());
+  EXPECT_EQ(2u, waits.size());
 }
 
 }  // namespace
