@@ -22,6 +22,9 @@ class Host {
   virtual void FreeRun() {}
   // The program rang the console bell.
   virtual void Bell() {}
+  // Whether DOS's standard output is the console: true for a host that draws on the
+  // process's own standard output, where the bytes must not arrive raw.
+  virtual bool StandardOutputIsConsole() const { return false; }
   // The program is ending with this status, after its last output.
   virtual void AtExit(int status) = 0;
 };
