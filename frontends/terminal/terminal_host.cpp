@@ -1,0 +1,443 @@
+// The terminal host. The programs are single-threaded and block only inside the host's
+// calls, so all of the terminal's work happens there, as in the window: input is read
+// and decoded, keys go into the BIOS buffer as it has room, and a frame is drawn when
+// the emulated screen changed, at most once an emulated display frame and only once
+// the last frame has left: on a slow link frames are dropped, never queued, and the
+// next one is drawn from the newest screen. Between calls that must wait, the process
+// sleeps in poll until input, room on the link, a signal or the next frame.
+#include "terminal_host.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bios_keyboard.h"
+#include "block_picture.h"
+#include "cell_painter.h"
+#include "display_timing.h"
+#include "dos_runtime.h"
+#include "frame_pacer.h"
+#include "pixel_pictures.h"
+#include "rom_text_finder.h"
+#include "screen_render.h"
+#include "terminal_detect.h"
+#include "terminal_keys.h"
+#include "terminal_options.h"
+#include "terminal_session.h"
+#include "vga.h"
+
+namespace {
+
+// Keys waiting for room in the BIOS buffer (a paste); when this many wait, the input is
+// left unread and the kernel holds the rest.
+constexpr size_t kMaxQueuedKeys = 4096;
+constexpr int kScreenColumns = 80, kScreenRows = 25;
+// How often the block tiers look for ROM-font text anew; in between the glyphs found
+// are only checked.
+constexpr uint64_t kTextSearchInterval = timing::TicksFromMicroseconds(250'000);
+// How long the last screen may take to reach the terminal at the end.
+constexpr int kFinalDrainMilliseconds = 3000;
+
+enum class Shown { Nothing, Text, Blocks, Pixels };
+
+class TerminalHost final : public Host {
+ public:
+  TerminalHost(std::string name, const TerminalLink& link) : name_(std::move(name)), link_(link) {}
+
+  ~TerminalHost() override { terminal_session::Restore(); }
+
+  bool Open(std::string* error) {
+    TerminalSettings settings;
+    if (!ReadTerminalSettings(&settings, error)) return false;
+    if (!terminal_session::Begin(link_, error)) return false;
+    output_.Reset(link_.outputFd, link_.outputFilter);
+    std::string early = Detect(settings.queryMilliseconds);
+    options_ = DecideTerminalOptions(settings, replies_);
+    keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys);
+    keys_->Push(reinterpret_cast<const uint8_t*>(early.data()), early.size());
+    painter_.SetStyle({options_.utf8, options_.trueColour});
+    const char* stats = std::getenv("MORVA_TERM_STATS");
+    stats_ = stats && *stats && *stats != '0';
+    if (stats_) pacer_.KeepStatistics();
+    columns_ = link_.columns;
+    rows_ = link_.rows;
+    ReadSize();
+    StartScreen();
+    return true;
+  }
+
+  uint64_t Now() override { return pacer_.Now(); }
+
+  void WaitUntil(uint64_t ticks) override {
+    for (;;) {
+      Pump();
+      uint64_t now = Now();
+      Present(now);
+      if (now >= ticks) return;
+      Sleep(std::min(ticks, NextWake(now)));
+    }
+  }
+
+  void ServiceInput() override {
+    Pump();
+    // Programs that poll run this often; the screen is looked at once a frame.
+    uint64_t now = Now();
+    if (!pacer_.CheckedInFrameOf(now)) Present(now);
+  }
+
+  void WaitForInput() override {
+    for (;;) {
+      Pump();
+      if (KeyboardCount() > 0 || BreakPending()) return;
+      uint64_t now = Now();
+      // The program is about to idle: what it drew is shown now (or at the next frame).
+      Present(now);
+      Sleep(NextWake(now));
+    }
+  }
+
+  void Bell() override { bell_ = true; }
+
+  // The process's standard output is the terminal being drawn on.
+  bool StandardOutputIsConsole() const override { return true; }
+
+  void AtExit(int) override {
+    if (!lost_) {
+      // The last screen stays on the terminal, with the cursor where the program left
+      // it (below the picture in graphics mode), for the shell's prompt.
+      output_.Drain(kFinalDrainMilliseconds);
+      if (!tooSmall_) {
+        Draw(Now(), SIZE_MAX);
+        if (shown_ != Shown::Text) {
+          std::string end = "\x1b[0m\x1b[" + std::to_string(std::min(rows_, shown_ == Shown::Pixels ? kScreenRows : rows_)) +
+                            "H\r\n";
+          output_.Add(end);
+        }
+      }
+      output_.Drain(kFinalDrainMilliseconds);
+    }
+    terminal_session::Restore();
+    if (stats_) PrintStatistics();
+    if (endSignal_ != 0) {
+      // Ended by a signal: the parent sees it as such.
+      signal(endSignal_, SIG_DFL);
+      raise(endSignal_);
+    }
+  }
+
+ private:
+  // Sends the queries and reads the replies for at most `milliseconds`; returns what
+  // else came in meanwhile (keys typed early).
+  std::string Detect(int milliseconds) {
+    std::string passed;
+    if (milliseconds <= 0) return passed;
+    output_.Add(TerminalQueries());
+    if (!output_.Drain(milliseconds)) return passed;
+    uint64_t deadline = Now() + timing::TicksFromMicroseconds(static_cast<uint64_t>(milliseconds) * 1000);
+    while (!replyFilter_.Done()) {
+      uint64_t now = Now();
+      if (now >= deadline) break;
+      pollfd p{link_.inputFd, POLLIN, 0};
+      int ms = static_cast<int>(timing::MicrosecondsFromTicks(deadline - now) / 1000) + 1;
+      if (::poll(&p, 1, ms) <= 0) continue;
+      uint8_t buf[512];
+      ssize_t n = ::read(link_.inputFd, buf, sizeof buf);
+      if (n <= 0) break;
+      std::string filtered = Unfilter(buf, static_cast<size_t>(n));
+      replyFilter_.Feed(reinterpret_cast<const uint8_t*>(filtered.data()), filtered.size(), &passed);
+    }
+    replies_ = replyFilter_.replies();
+    replyFilter_.Finish(&passed);
+    return passed;
+  }
+
+  std::string Unfilter(const uint8_t* data, size_t size) {
+    std::string out;
+    if (link_.inputFilter) {
+      link_.inputFilter->Filter(data, size, &out);
+      int c = 0, r = 0;
+      if (link_.inputFilter->SizeChanged(&c, &r)) SetSize(c, r);
+    } else {
+      out.assign(reinterpret_cast<const char*>(data), size);
+    }
+    return out;
+  }
+
+  void ReadSize() {
+    if (!link_.sizeFromTty) return;
+    winsize ws{};
+    if (::ioctl(link_.outputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) SetSize(ws.ws_col, ws.ws_row);
+  }
+
+  void SetSize(int columns, int rows) {
+    if (columns == columns_ && rows == rows_) return;
+    columns_ = columns;
+    rows_ = rows;
+    if (started_) StartScreen();
+  }
+
+  // A clean terminal to draw on: everything is sent again.
+  void StartScreen() {
+    started_ = true;
+    std::string s = "\x1b[0m\x1b[H\x1b[2J";
+    tooSmall_ = columns_ < kScreenColumns || rows_ < kScreenRows;
+    if (tooSmall_) {
+      char message[160];
+      std::snprintf(message, sizeof message, "%s needs a terminal of at least %dx%d (this one is %dx%d): please enlarge it",
+                    name_.c_str(), kScreenColumns, kScreenRows, columns_, rows_);
+      s.append(message, std::min<size_t>(std::strlen(message), static_cast<size_t>(std::max(columns_ - 1, 0))));
+    }
+    if (shown_ == Shown::Pixels && options_.graphics == GraphicsTier::Kitty) AppendKittyRemoval(&s);
+    output_.Add(s);
+    shown_ = Shown::Nothing;
+    painter_.Forget();
+    pacer_.Forget();
+    pacer_.Force();
+  }
+
+  void Pump() {
+    if (int sig = terminal_session::EndSignal()) {
+      endSignal_ = sig;
+      // A hang-up means the terminal is gone: nothing more is drawn.
+      if (sig == SIGHUP) lost_ = true;
+      ExitProgram(128 + sig);
+    }
+    if (terminal_session::TakeResize()) ReadSize();
+    if (!output_.Flush()) Lost();
+    ReadInput();
+    FeedKeys();
+  }
+
+  [[noreturn]] void Lost() {
+    lost_ = true;
+    ExitProgram(kLinkLostStatus);
+  }
+
+  bool Reading() const { return queue_.size() < kMaxQueuedKeys && keys_->Room() > 0; }
+
+  void ReadInput() {
+    while (Reading()) {
+      pollfd p{link_.inputFd, POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0) return;
+      if (!(p.revents & POLLIN)) {
+        if (p.revents & (POLLHUP | POLLERR)) Lost();
+        return;
+      }
+      uint8_t buf[1024];
+      size_t room = std::min(sizeof buf, keys_->Room());
+      ssize_t n = ::read(link_.inputFd, buf, room);
+      if (n == 0) Lost();  // end of input: the terminal is gone
+      if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+        Lost();
+      }
+      std::string bytes = Unfilter(buf, static_cast<size_t>(n));
+      keys_->Push(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      if (static_cast<size_t>(n) < room) return;
+    }
+  }
+
+  void FeedKeys() {
+    uint64_t now = Now();
+    decoded_.clear();
+    keys_->Decode(&decoded_, escapeDeadline_ != 0 && now >= escapeDeadline_);
+    if (!keys_->Waiting()) escapeDeadline_ = 0;
+    else if (escapeDeadline_ == 0)
+      escapeDeadline_ = now + timing::TicksFromMicroseconds(static_cast<uint64_t>(keys_->WaitMilliseconds()) * 1000);
+    for (const TerminalKey& k : decoded_) {
+      if (k.isBreak) {
+        // The BIOS empties its buffer on Break; what waited behind it goes too.
+        queue_.clear();
+        KeyboardBreak();
+      } else {
+        queue_.push_back(k.stroke);
+      }
+    }
+    while (!queue_.empty() && KeyboardCount() < kKeyBufferSlots - 1) {
+      if (!KeyboardPut(queue_.front())) break;
+      queue_.pop_front();
+    }
+  }
+
+  uint64_t NextWake(uint64_t now) const {
+    uint64_t wake = pacer_.NextWake(Vga, now);
+    if (escapeDeadline_) wake = std::min(wake, escapeDeadline_);
+    if (searchDue_) wake = std::min(wake, lastSearch_ + kTextSearchInterval);
+    if (incomplete_ && output_.Empty()) wake = now;
+    return wake;
+  }
+
+  // Sleeps until `deadline`, input, room on the link or a signal, whichever comes first.
+  void Sleep(uint64_t deadline) {
+    uint64_t now = Now();
+    if (deadline <= now) return;
+    pollfd fds[3];
+    nfds_t n = 0;
+    if (Reading()) fds[n++] = {link_.inputFd, POLLIN, 0};
+    if (!output_.Empty()) fds[n++] = {link_.outputFd, POLLOUT, 0};
+    if (terminal_session::WakeFd() >= 0) fds[n++] = {terminal_session::WakeFd(), POLLIN, 0};
+    timespec limit{};
+    timespec* timeout = nullptr;
+    if (deadline != UINT64_MAX) {
+      uint64_t ns = timing::NanosecondsFromTicks(deadline - now);
+      limit.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+      limit.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+      timeout = &limit;
+    }
+    ::ppoll(fds, n, timeout, nullptr);
+    terminal_session::DrainWake();
+  }
+
+  void Present(uint64_t now) {
+    // The last frame is still on its way: this one is not made now, and when the link
+    // has room the newest screen is drawn instead.
+    if (!output_.Empty() || tooSmall_) return;
+    FramePacer::Step step = pacer_.Check(Vga, now);
+    if (step == FramePacer::Step::Nothing && !incomplete_ && !(searchDue_ && now >= lastSearch_ + kTextSearchInterval))
+      return;
+    size_t budget = SIZE_MAX;
+    // On a link that cannot keep up a frame sends about a fifth of a second's worth,
+    // so a key's answer is never far behind.
+    if (output_.Slow() && output_.Rate() > 0) budget = std::max<size_t>(256, static_cast<size_t>(output_.Rate() / 5));
+    Draw(now, budget);
+    pacer_.Presented(Vga, now);
+    if (!output_.Flush()) Lost();
+  }
+
+  void Draw(uint64_t now, size_t budget) {
+    std::string frame;
+    if (bell_) {
+      frame.push_back('\a');
+      bell_ = false;
+    }
+    Shown want = Vga.mode != VideoMode::Graphics320x200 ? Shown::Text
+                 : options_.graphics == GraphicsTier::Blocks || options_.graphics == GraphicsTier::Blocks16
+                     ? Shown::Blocks
+                     : Shown::Pixels;
+    if (want != shown_) {
+      // Text, blocks and pictures cover different parts of the terminal: each starts
+      // from a clear screen.
+      if (shown_ == Shown::Pixels && options_.graphics == GraphicsTier::Kitty) AppendKittyRemoval(&frame);
+      frame += "\x1b[0m\x1b[H\x1b[2J";
+      painter_.Forget();
+      if (want == Shown::Pixels) {
+        frame += "\x1b[?25l";
+        painter_.HandOver();
+      }
+      shown_ = want;
+    }
+    switch (want) {
+      case Shown::Text: DrawText(budget, &frame); break;
+      case Shown::Blocks: DrawBlocks(now, budget, &frame); break;
+      default:
+        frame += "\x1b[H";
+        if (options_.graphics == GraphicsTier::Sixel) AppendSixelPicture(Vga, &frame);
+        else AppendKittyPicture(Vga, kScreenColumns, kScreenRows, &frame);
+        incomplete_ = false;
+        break;
+    }
+    output_.Add(frame);
+    ++frames_;
+  }
+
+  void DrawText(size_t budget, std::string* frame) {
+    uint32_t colours[16];
+    TextColours(Vga, colours);
+    cells_.resize(kScreenColumns * kScreenRows);
+    for (uint32_t i = 0; i < kScreenColumns * kScreenRows; ++i) {
+      uint8_t attr = Vga.text[i * 2 + 1];
+      TermCell& c = cells_[i];
+      c.ch = Vga.text[i * 2];
+      c.fg = colours[attr & 15];
+      c.bg = colours[(attr >> 4) & 7];
+      c.blink = (attr & 0x80) != 0;
+    }
+    bool cursorOn = !Vga.cursorDisabled && Vga.cursorOffset < kScreenColumns * kScreenRows &&
+                    Vga.cursorStartLine <= Vga.cursorEndLine;
+    int column = Vga.cursorOffset % kScreenColumns, row = Vga.cursorOffset / kScreenColumns;
+    incomplete_ = !painter_.Paint(cells_.data(), kScreenColumns, kScreenRows, column, row, cursorOn, budget, frame);
+  }
+
+  void DrawBlocks(uint64_t now, size_t budget, std::string* frame) {
+    bool sixteen = options_.graphics == GraphicsTier::Blocks16;
+    BlockCells(Vga, columns_, rows_, sixteen, &cells_);
+    // Looking for text costs more than a frame's blocks: it is done anew a few times a
+    // second, and in between the glyphs found are checked.
+    if (now >= lastSearch_ + kTextSearchInterval || lastSearch_ == 0) {
+      FindRomText(Vga.graphics, &glyphs_);
+      lastSearch_ = now;
+      searchDue_ = false;
+    } else {
+      KeepRomText(Vga.graphics, &glyphs_);
+      searchDue_ = true;
+    }
+    OverlayText(Vga, glyphs_, columns_, rows_, sixteen, &cells_);
+    incomplete_ = !painter_.Paint(cells_.data(), columns_, rows_, -1, -1, false, budget, frame);
+  }
+
+  void PrintStatistics() {
+    std::fprintf(stderr,
+                 "%s: %llu frames drawn, %.1f a second on average, at most %zu in one second; %llu bytes sent, at "
+                 "most %zu waiting; %s, %s, graphics %s\n",
+                 name_.c_str(), static_cast<unsigned long long>(frames_), pacer_.AverageRate(),
+                 pacer_.PeakPerSecond(), static_cast<unsigned long long>(output_.BytesSent()), output_.PeakWaiting(),
+                 options_.utf8 ? "UTF-8" : "code page 437", options_.trueColour ? "24-bit colour" : "16 colours",
+                 GraphicsTierName(options_.graphics));
+  }
+
+  std::string name_;
+  TerminalLink link_;
+  TerminalOptions options_;
+  TerminalReplies replies_;
+  ReplyFilter replyFilter_;
+  std::unique_ptr<TerminalKeys> keys_;
+  std::vector<TerminalKey> decoded_;
+  std::deque<KeyStroke> queue_;
+  LinkOutput output_;
+  CellPainter painter_;
+  FramePacer pacer_;
+  std::vector<TermCell> cells_;
+  std::vector<FoundGlyph> glyphs_;
+  uint64_t lastSearch_ = 0;
+  bool searchDue_ = false;
+  uint64_t escapeDeadline_ = 0;
+  int columns_ = kScreenColumns, rows_ = kScreenRows;
+  Shown shown_ = Shown::Nothing;
+  bool started_ = false;
+  bool tooSmall_ = false;
+  bool incomplete_ = false;
+  bool bell_ = false;
+  bool lost_ = false;
+  int endSignal_ = 0;
+  bool stats_ = false;
+  uint64_t frames_ = 0;
+};
+
+}  // namespace
+
+bool TerminalAvailable() { return isatty(0) && isatty(1); }
+
+std::unique_ptr<Host> CreateTerminalHostOnLink(const char* programName, const TerminalLink& link, std::string* error) {
+  auto host = std::make_unique<TerminalHost>(programName, link);
+  if (!host->Open(error)) return nullptr;
+  return host;
+}
+
+std::unique_ptr<Host> CreateTerminalHost(const char* programName, std::string* error) {
+  TerminalLink link;
+  link.tty = isatty(0) != 0;
+  link.sizeFromTty = isatty(1) != 0;
+  return CreateTerminalHostOnLink(programName, link, error);
+}
