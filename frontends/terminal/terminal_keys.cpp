@@ -117,7 +117,17 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
   }
   size_t done = 0;
   while (done < bytes.size()) {
-    size_t n = termkey_push_bytes(tk_->tk, bytes.data() + done, bytes.size() - done);
+    if (!utf8_ && static_cast<uint8_t>(bytes[done]) >= 0x80) {
+      // A code page 437 character: libtermkey would read the high bit as Meta. What
+      // came before it is decoded first, so the keys keep their order.
+      Decode(&ready_, true);
+      uint8_t ch = static_cast<uint8_t>(bytes[done++]);
+      ready_.push_back({false, MakeKey(0, ch)});
+      continue;
+    }
+    size_t end = done;
+    while (end < bytes.size() && (utf8_ || static_cast<uint8_t>(bytes[end]) < 0x80)) ++end;
+    size_t n = termkey_push_bytes(tk_->tk, bytes.data() + done, end - done);
     if (n == 0) break;  // the decoder's buffer is full; Push is given no more than it takes
     done += n;
   }
@@ -157,6 +167,12 @@ void TerminalKeys::Emit(const void* keyPtr, std::vector<TerminalKey>* out) {
     }
     case TERMKEY_TYPE_FUNCTION: {
       int n = key.code.number;
+      // Terminal descriptions count xterm's modified F1-F12 on: 13-24 with Shift, 25-36
+      // with Ctrl, 49-60 with Alt.
+      if (n >= 13 && n <= 24) mods.shift = true;
+      else if (n >= 25 && n <= 36) mods.ctrl = true;
+      else if (n >= 49 && n <= 60) mods.alt = true;
+      if (n > 12 && !(n >= 37 && n <= 48)) n = (n - 1) % 12 + 1;
       if (n < 1 || n > 12) return;
       PcKey k = static_cast<PcKey>(static_cast<int>(PcKey::F1) + n - 1);
       return AddPress(TranslatePcKey(k, mods, 0), out);
@@ -177,9 +193,19 @@ void TerminalKeys::Emit(const void* keyPtr, std::vector<TerminalKey>* out) {
         case 'V': k = PcKey::PageUp; break;
         case 'U': k = PcKey::PageDown; break;
         case '@': k = PcKey::Insert; break;
+        // F1-F4 with modifiers, CSI 1;m P to S.
+        case 'P': case 'Q': case 'R': case 'S':
+          k = static_cast<PcKey>(static_cast<int>(PcKey::F1) + static_cast<int>(cmd - 'P'));
+          break;
         default: return;
       }
-      return AddPress(TranslatePcKey(k, {}, 0), out);
+      PcModifiers m;
+      if (nargs >= 2 && args[1] > 1) {
+        m.shift = ((args[1] - 1) & 1) != 0;
+        m.alt = ((args[1] - 1) & 2) != 0;
+        m.ctrl = ((args[1] - 1) & 4) != 0;
+      }
+      return AddPress(TranslatePcKey(k, m, 0), out);
     }
     default:
       return;  // mouse, reports and strings are no keys
@@ -187,6 +213,10 @@ void TerminalKeys::Emit(const void* keyPtr, std::vector<TerminalKey>* out) {
 }
 
 void TerminalKeys::Decode(std::vector<TerminalKey>* out, bool force) {
+  if (!ready_.empty() && out != &ready_) {
+    out->insert(out->end(), ready_.begin(), ready_.end());
+    ready_.clear();
+  }
   waiting_ = false;
   for (;;) {
     TermKeyKey key;

@@ -49,6 +49,7 @@ class TerminalKeys {
   TermKeyInstance* tk_;
   bool utf8_;
   bool del127IsDelete_;
+  std::vector<TerminalKey> ready_;  // decoded ahead of the bytes still in libtermkey
   bool afterCr_ = false;
   bool waiting_ = false;
 };

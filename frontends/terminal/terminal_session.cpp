@@ -140,7 +140,8 @@ bool Begin(const TerminalLink& link, std::string* error) {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(link.inputFd, TCSAFLUSH, &raw) != 0) {
+    // Keys typed ahead stay: the modes change once what was written has gone out.
+    if (tcsetattr(link.inputFd, TCSADRAIN, &raw) != 0) {
       *error = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
       return false;
     }
