@@ -1,5 +1,7 @@
 #include "block_picture.h"
 
+#include <algorithm>
+
 #include "screen_render.h"
 
 namespace {
@@ -69,6 +71,25 @@ TermCell Cell16(uint32_t upperRgb, uint32_t lowerRgb) {
   return c;
 }
 
+// The colour for a letter in 16 colours: a tinted colour keeps its tint (a pastel that
+// is nearest to white would lose what sets a selected item apart), a grey stays grey.
+int LetterColour(uint32_t rgb) {
+  int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  int chroma = std::max({r, g, b}) - std::min({r, g, b});
+  if (chroma < 48) return NearestPcColour(rgb, 16);
+  int best = 1;
+  long bestDistance = -1;
+  for (int i : {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14}) {
+    int cr = (kPcColours[i] >> 16) & 0xFF, cg = (kPcColours[i] >> 8) & 0xFF, cb = kPcColours[i] & 0xFF;
+    long d = 3L * (r - cr) * (r - cr) + 4L * (g - cg) * (g - cg) + 2L * (b - cb) * (b - cb);
+    if (bestDistance < 0 || d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 void BlockCells(const VgaState& vga, int columns, int rows, bool sixteen, std::vector<TermCell>* cells) {
@@ -96,7 +117,7 @@ void OverlayText(const VgaState& vga, const std::vector<FoundGlyph>& glyphs, int
     for (const FoundGlyph& g : glyphs) {
       uint32_t fg = colours[g.colour] & 0xFFFFFF, bg = colours[g.background] & 0xFFFFFF;
       if (sixteen) {
-        int f = NearestPcColour(fg, 16), b = NearestPcColour(bg, 8);
+        int f = LetterColour(fg), b = NearestPcColour(bg, 8);
         // A letter must not vanish into its background.
         if (f == b) b = f == 0 ? 7 : 0;
         fg = kPcColours[f];

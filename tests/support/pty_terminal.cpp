@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -125,10 +126,15 @@ bool PtyTerminal::Pump(int timeoutMs) {
   if (::poll(&p, 1, timeoutMs) <= 0) return !ended_;
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(master_, buf, sizeof buf);
+    size_t want = readLimit_ ? std::min(readLimit_, sizeof buf) : sizeof buf;
+    ssize_t n = ::read(master_, buf, want);
     if (n > 0) {
       raw_.append(buf, static_cast<size_t>(n));
       vterm_input_write(vt_, buf, static_cast<size_t>(n));
+      if (readLimit_) {
+        ::poll(nullptr, 0, pauseMs_);
+        return true;
+      }
       continue;
     }
     if (n < 0 && errno == EAGAIN) return true;
@@ -152,9 +158,19 @@ bool PtyTerminal::WaitForText(int row, const std::string& text, int timeoutMs) {
   return WaitFor([&] { return RowText(row).find(text) != std::string::npos; }, timeoutMs);
 }
 
+bool PtyTerminal::WaitForTextAnywhere(const std::string& text, int timeoutMs) {
+  return WaitFor(
+      [&] {
+        for (int row = 1; row <= rows_; ++row)
+          if (RowText(row).find(text) != std::string::npos) return true;
+        return false;
+      },
+      timeoutMs);
+}
+
 int PtyTerminal::WaitExit(int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!ended_ && std::chrono::steady_clock::now() < deadline) Pump(50);
+  while (!ended_ && master_ >= 0 && std::chrono::steady_clock::now() < deadline) Pump(50);
   for (;;) {
     int wstatus = 0;
     pid_t r = waitpid(pid_, &wstatus, WNOHANG);
@@ -164,7 +180,8 @@ int PtyTerminal::WaitExit(int timeoutMs) {
       return status_;
     }
     if (std::chrono::steady_clock::now() >= deadline) return -1;
-    Pump(20);
+    if (master_ >= 0) Pump(20);
+    else ::poll(nullptr, 0, 20);
   }
 }
 

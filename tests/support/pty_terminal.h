@@ -45,6 +45,8 @@ class PtyTerminal {
   bool WaitFor(const std::function<bool()>& done, int timeoutMs = 90000);
   // Until a row (1-based) contains `text`.
   bool WaitForText(int row, const std::string& text, int timeoutMs = 90000);
+  // Until any row contains `text`.
+  bool WaitForTextAnywhere(const std::string& text, int timeoutMs = 90000);
   // Reads to the end of the output and reaps the program: its exit status, or 128 +
   // the signal that ended it. -1 on the time-out.
   int WaitExit(int timeoutMs = 90000);
@@ -65,6 +67,12 @@ class PtyTerminal {
 
   // Reads what is there (waiting up to `timeoutMs`); false when the output has ended.
   bool Pump(int timeoutMs);
+  // A slow terminal: each read takes at most `bytes` (0: no limit), and after a read the
+  // terminal waits `pauseMs` before the next.
+  void Throttle(size_t bytes, int pauseMs) {
+    readLimit_ = bytes;
+    pauseMs_ = pauseMs;
+  }
 
  private:
   static int OnTermProp(int prop, void* val, void* user);
@@ -77,6 +85,8 @@ class PtyTerminal {
   int status_ = -1;
   bool cursorVisible_ = true;
   std::string raw_;
+  size_t readLimit_ = 0;
+  int pauseMs_ = 0;
   size_t taken_ = 0;
   termios initialModes_{};
 };
