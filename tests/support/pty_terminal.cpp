@@ -130,7 +130,15 @@ bool PtyTerminal::Pump(int timeoutMs) {
     ssize_t n = ::read(master_, buf, want);
     if (n > 0) {
       raw_.append(buf, static_cast<size_t>(n));
-      vterm_input_write(vt_, buf, static_cast<size_t>(n));
+      // libvterm 0.1.4 goes wrong on a run of text split between two writes: ending a
+      // row at the bottom right across the split, it scrolls where a terminal waits to
+      // wrap. So a read is given to it in one piece up to its last escape sequence,
+      // and the text after that a byte at a time, as if each came in a read of its own.
+      size_t whole = static_cast<size_t>(n);
+      while (whole > 0 && buf[whole - 1] != '\x1b') --whole;
+      if (whole > 0) --whole;
+      vterm_input_write(vt_, buf, whole);
+      for (size_t i = whole; i < static_cast<size_t>(n); ++i) vterm_input_write(vt_, buf + i, 1);
       if (readLimit_) {
         ::poll(nullptr, 0, pauseMs_);
         return true;
