@@ -195,7 +195,7 @@ class TerminalHost final : public Host {
     tooSmall_ = columns_ < kScreenColumns || rows_ < kScreenRows;
     if (tooSmall_) {
       char message[160];
-      std::snprintf(message, sizeof message, "%s needs a terminal of at least %dx%d (this one is %dx%d): please enlarge it",
+      std::snprintf(message, sizeof message, "%s: needs %dx%d, the terminal is %dx%d; please make it larger",
                     name_.c_str(), kScreenColumns, kScreenRows, columns_, rows_);
       s.append(message, std::min<size_t>(std::strlen(message), static_cast<size_t>(std::max(columns_ - 1, 0))));
     }

@@ -255,6 +255,20 @@ TEST_F(Terminal, ALostTerminalEndsTheProgramAtOnceWithoutSaving) {
   EXPECT_FALSE(FileExists(dir / "JT-art.APP"));
 }
 
+TEST_F(Terminal, ASmallTerminalSaysSoUntilItIsMadeLarger) {
+  RunResult h = RunHeadless(kApplicant, {"/view"}, "dump prompt\n", dir.path());
+  PtyTerminal t(60, 20);
+  ASSERT_TRUE(t.Start(kApplicant, {"/view"}, dir.path(), trueColour));
+  ASSERT_TRUE(t.WaitForText(1, "applicant: needs 80x25, the terminal is 60x20; please make")) << t.RowText(1);
+  EXPECT_EQ(std::string::npos, t.RowText(1).find("larger"));  // cut to the width, never wrapped
+  EXPECT_EQ(std::string(60, ' '), t.RowText(2));
+  t.Resize(100, 30);
+  EXPECT_EQ("", WaitForPage(t, ReadDump(dir / "prompt")));
+  // The prompt still answers.
+  t.Send(kCtrlC);
+  EXPECT_EQ(255, t.WaitExit());
+}
+
 // ---- what the terminal answers ----
 
 struct Detection {

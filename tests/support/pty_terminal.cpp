@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -191,6 +192,16 @@ int PtyTerminal::WaitExit(int timeoutMs) {
     if (master_ >= 0) Pump(20);
     else ::poll(nullptr, 0, 20);
   }
+}
+
+void PtyTerminal::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(vt_, rows, columns);
+  winsize ws{};
+  ws.ws_col = static_cast<unsigned short>(columns);
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &ws);
 }
 
 void PtyTerminal::Hangup() {

@@ -52,6 +52,8 @@ class PtyTerminal {
   int WaitExit(int timeoutMs = 90000);
   // Closes the master side (the terminal goes away).
   void Hangup();
+  // The terminal takes a new size (the program is sent SIGWINCH).
+  void Resize(int columns, int rows);
   pid_t pid() const { return pid_; }
 
   ScreenCell Cell(int column, int row) const;  // 1-based
