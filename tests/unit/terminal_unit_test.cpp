@@ -30,6 +30,7 @@
 #include "terminal_options.h"
 #include "test_host.h"
 #include "vga.h"
+#include "vga_rom.h"
 
 namespace {
 
@@ -556,6 +557,29 @@ TEST_F(PictureTest, TheAdvertisementsLineIsFoundUnderTheTurningPictureAndNothing
     EXPECT_EQ(std::vector<std::string>{"185:CALLKELMIRR:24H"}, Lines(found)) << "frame " << i;
     std::memset(Vga.graphics + 183 * 320, 0, 17 * 320);
   }
+}
+
+// A glyph's pixels at (x, y) from the 8x8 ROM font, row r in colour `colours[r]`.
+void PutGlyph(int x, int y, uint8_t ch, const int colours[8]) {
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c)
+      if (VgaFont8x8[ch * 8 + r] & (0x80 >> c)) Vga.graphics[(y + r) * 320 + x + c] = static_cast<uint8_t>(colours[r]);
+}
+
+TEST_F(PictureTest, ALettersShapeInUnrelatedColoursIsNoText) {
+  BiosSetVideoMode(0x13);
+  const int ramp[8] = {40, 41, 42, 43, 44, 45, 46, 47};
+  const int flat[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  const int scattered[8] = {40, 91, 13, 77, 2, 150, 33, 60};
+  PutGlyph(100, 20, 'A', ramp);
+  PutGlyph(108, 20, 'B', ramp);
+  PutGlyph(100, 60, 'C', flat);
+  PutGlyph(108, 60, 'D', flat);
+  PutGlyph(100, 100, 'E', scattered);
+  PutGlyph(108, 100, 'F', scattered);
+  std::vector<FoundGlyph> found;
+  FindRomText(Vga.graphics, &found);
+  EXPECT_EQ((std::vector<std::string>{"20:AB", "60:CD"}), Lines(found));
 }
 
 // ---- DOS standard output ----
