@@ -49,6 +49,15 @@ constexpr int kScreenColumns = 80, kScreenRows = 25;
 constexpr uint64_t kTextSearchInterval = timing::TicksFromMicroseconds(250'000);
 // How long the last screen may take to reach the terminal at the end.
 constexpr int kFinalDrainMilliseconds = 3000;
+// A new frame is made only when the terminal has taken the last one but this much: the
+// kernel's buffers (a pty's, a socket's) would otherwise hold seconds of frames on a
+// slow link, and a key's answer would wait behind them.
+constexpr size_t kKernelQueueLimit = 2048;
+// The first frames are cut to this many bytes, and the cut doubles with every frame the
+// link takes in time; once the link falls behind, a frame is what it took in a fifth
+// of a second.
+constexpr size_t kFirstBudget = 16384;
+constexpr size_t kMaxBudget = size_t{1} << 24;
 
 enum class Shown { Nothing, Text, Blocks, Pixels };
 
@@ -276,6 +285,8 @@ class TerminalHost final : public Host {
     if (escapeDeadline_) wake = std::min(wake, escapeDeadline_);
     if (searchDue_) wake = std::min(wake, lastSearch_ + kTextSearchInterval);
     if (incomplete_ && output_.Empty()) wake = now;
+    // Waiting for the kernel to pass the last frame on: looked at again shortly.
+    if (behind_ && output_.Empty()) wake = std::min(wake, now + timing::TicksFromMicroseconds(10'000));
     return wake;
   }
 
@@ -300,18 +311,36 @@ class TerminalHost final : public Host {
     terminal_session::DrainWake();
   }
 
+  // Whether the link still carries the last frame. While it does, the rate it takes
+  // bytes at is measured, for the size of the next frames.
+  bool LinkBusy(uint64_t now) {
+    if (!output_.Empty() || output_.KernelQueued() > kKernelQueueLimit) {
+      if (!behind_) {
+        behind_ = true;
+        behindSince_ = now;
+        behindDelivered_ = output_.Delivered();
+      }
+      return true;
+    }
+    if (behind_) {
+      behind_ = false;
+      double seconds = static_cast<double>(timing::MicrosecondsFromTicks(now - behindSince_)) / 1e6;
+      double rate = seconds > 0 ? static_cast<double>(output_.Delivered() - behindDelivered_) / seconds : 0;
+      budget_ = std::max<size_t>(256, static_cast<size_t>(rate / 5));
+    } else {
+      budget_ = std::min(budget_ * 2, kMaxBudget);
+    }
+    return false;
+  }
+
   void Present(uint64_t now) {
     // The last frame is still on its way: this one is not made now, and when the link
     // has room the newest screen is drawn instead.
-    if (!output_.Empty() || tooSmall_) return;
+    if (tooSmall_ || LinkBusy(now)) return;
     FramePacer::Step step = pacer_.Check(Vga, now);
     if (step == FramePacer::Step::Nothing && !incomplete_ && !(searchDue_ && now >= lastSearch_ + kTextSearchInterval))
       return;
-    size_t budget = SIZE_MAX;
-    // On a link that cannot keep up a frame sends about a fifth of a second's worth,
-    // so a key's answer is never far behind.
-    if (output_.Slow() && output_.Rate() > 0) budget = std::max<size_t>(256, static_cast<size_t>(output_.Rate() / 5));
-    Draw(now, budget);
+    Draw(now, budget_);
     pacer_.Presented(Vga, now);
     if (!output_.Flush()) Lost();
   }
@@ -418,6 +447,10 @@ class TerminalHost final : public Host {
   bool started_ = false;
   bool tooSmall_ = false;
   bool incomplete_ = false;
+  size_t budget_ = kFirstBudget / 2;  // doubled before the first frame
+  bool behind_ = false;
+  uint64_t behindSince_ = 0;
+  uint64_t behindDelivered_ = 0;
   bool bell_ = false;
   bool lost_ = false;
   int endSignal_ = 0;

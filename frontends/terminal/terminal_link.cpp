@@ -1,18 +1,19 @@
 #include "terminal_link.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 
-namespace {
-long long NowMicroseconds() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+size_t LinkOutput::KernelQueued() const {
+  int n = 0;
+  // TIOCOUTQ is SIOCOUTQ: a tty's output queue, or what a socket has not yet sent.
+  if (fd_ < 0 || ::ioctl(fd_, TIOCOUTQ, &n) != 0 || n < 0) return 0;
+  return static_cast<size_t>(n);
 }
-}  // namespace
 
 void LinkOutput::Add(const std::string& bytes) {
   if (sent_ == pending_.size()) {
@@ -25,36 +26,16 @@ void LinkOutput::Add(const std::string& bytes) {
 }
 
 bool LinkOutput::Flush() {
-  const size_t before = sent_;
   while (sent_ < pending_.size()) {
     ssize_t n = ::write(fd_, pending_.data() + sent_, pending_.size() - sent_);
     if (n > 0) {
       sent_ += static_cast<size_t>(n);
       total_ += static_cast<uint64_t>(n);
-      sentSinceFull_ += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      long long now = NowMicroseconds();
-      if (fullSince_ >= 0 && now - fullSince_ >= 100000) {
-        // How fast the link drains while it is full: what the next frames may cost.
-        rate_ = static_cast<double>(sentSinceFull_) * 1e6 / static_cast<double>(now - fullSince_);
-        fullSince_ = now;
-        sentSinceFull_ = 0;
-      } else if (fullSince_ < 0) {
-        fullSince_ = now;
-        sentSinceFull_ = 0;
-      }
-      slow_ = true;
-      return true;
-    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     return false;
-  }
-  // A good part of a frame went at once: the link keeps up again.
-  if (sent_ - before >= 4096) {
-    slow_ = false;
-    fullSince_ = -1;
   }
   pending_.clear();
   sent_ = 0;

@@ -55,11 +55,12 @@ class LinkOutput {
   bool Drain(int milliseconds);
   bool Empty() const { return sent_ == pending_.size(); }
   size_t Waiting() const { return pending_.size() - sent_; }
-  // Whether the last flush found the link full: frames are then cut to the budget.
-  bool Slow() const { return slow_; }
-  // Bytes the link took a second while it was full, as last measured (0: not yet).
-  double Rate() const { return rate_; }
   uint64_t BytesSent() const { return total_; }
+  // What the kernel still holds for the terminal (a tty's or a socket's output queue):
+  // sent by us, not yet taken by the other side. 0 where it cannot be told (a pipe).
+  size_t KernelQueued() const;
+  // Bytes the other side has taken so far.
+  uint64_t Delivered() const { return total_ - KernelQueued(); }
   size_t PeakWaiting() const { return peak_; }
 
  private:
@@ -67,10 +68,6 @@ class LinkOutput {
   LinkFilter* filter_ = nullptr;
   std::string pending_;
   size_t sent_ = 0;
-  bool slow_ = false;
-  double rate_ = 0;
   uint64_t total_ = 0;
   size_t peak_ = 0;
-  long long fullSince_ = -1;  // steady clock, microseconds; when the link was found full
-  size_t sentSinceFull_ = 0;
 };
