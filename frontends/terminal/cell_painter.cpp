@@ -10,9 +10,12 @@ const uint32_t kPcColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA000
 
 int NearestPcColour(uint32_t rgb, int count) {
   int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  // A grey stays a grey: by distance alone a dark grey would turn brown.
+  const bool grey = std::max({r, g, b}) - std::min({r, g, b}) < 24;
   int best = 0;
   long bestDistance = -1;
   for (int i = 0; i < count; ++i) {
+    if (grey && i != 0 && i != 7 && i != 8 && i != 15) continue;
     int dr = r - static_cast<int>((kPcColours[i] >> 16) & 0xFF);
     int dg = g - static_cast<int>((kPcColours[i] >> 8) & 0xFF);
     int db = b - static_cast<int>(kPcColours[i] & 0xFF);

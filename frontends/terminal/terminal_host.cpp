@@ -284,7 +284,7 @@ class TerminalHost final : public Host {
     uint64_t wake = pacer_.NextWake(Vga, now);
     if (escapeDeadline_) wake = std::min(wake, escapeDeadline_);
     if (searchDue_) wake = std::min(wake, lastSearch_ + kTextSearchInterval);
-    if (incomplete_ && output_.Empty()) wake = now;
+    if (incomplete_ && !behind_) wake = now;
     // Waiting for the kernel to pass the last frame on: looked at again shortly.
     if (behind_ && output_.Empty()) wake = std::min(wake, now + timing::TicksFromMicroseconds(10'000));
     return wake;
