@@ -283,7 +283,7 @@ class TerminalHost final : public Host {
   uint64_t NextWake(uint64_t now) const {
     uint64_t wake = pacer_.NextWake(Vga, now);
     if (escapeDeadline_) wake = std::min(wake, escapeDeadline_);
-    if (searchDue_) wake = std::min(wake, lastSearch_ + kTextSearchInterval);
+    if (searchDue_ && shown_ == Shown::Blocks) wake = std::min(wake, lastSearch_ + kTextSearchInterval);
     if (incomplete_ && !behind_) wake = now;
     // Waiting for the kernel to pass the last frame on: looked at again shortly.
     if (behind_ && output_.Empty()) wake = std::min(wake, now + timing::TicksFromMicroseconds(10'000));
@@ -338,8 +338,8 @@ class TerminalHost final : public Host {
     // has room the newest screen is drawn instead.
     if (tooSmall_ || LinkBusy(now)) return;
     FramePacer::Step step = pacer_.Check(Vga, now);
-    if (step == FramePacer::Step::Nothing && !incomplete_ && !(searchDue_ && now >= lastSearch_ + kTextSearchInterval))
-      return;
+    bool searchNow = searchDue_ && shown_ == Shown::Blocks && now >= lastSearch_ + kTextSearchInterval;
+    if (step == FramePacer::Step::Nothing && !incomplete_ && !searchNow) return;
     Draw(now, budget_);
     pacer_.Presented(Vga, now);
     if (!output_.Flush()) Lost();
@@ -355,6 +355,7 @@ class TerminalHost final : public Host {
                  : options_.graphics == GraphicsTier::Blocks || options_.graphics == GraphicsTier::Blocks16
                      ? Shown::Blocks
                      : Shown::Pixels;
+    if (want != Shown::Blocks) searchDue_ = false;
     if (want != shown_) {
       // Text, blocks and pictures cover different parts of the terminal: each starts
       // from a clear screen.
