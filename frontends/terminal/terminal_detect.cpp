@@ -41,9 +41,20 @@ Shape ShapeOf(const std::string& held) {
 }  // namespace
 
 void ReplyFilter::TakeReply(std::string* passed) {
+  // An Escape key just before a reply: the key goes on, the reply is read.
+  if (held_.size() == 2 && held_[1] == '\x1b') {
+    passed->push_back('\x1b');
+    held_.erase(0, 1);
+    return;
+  }
   Shape shape = ShapeOf(held_);
   if (shape == Shape::Partial) return;
   if (shape == Shape::Csi && held_.back() == 'c' && held_.size() > 3 && (held_[2] == '?' || held_[2] == '=')) {
+    ++answers_;
+    if (replies_.answered) {
+      held_.clear();
+      return;
+    }
     std::vector<long> n = Numbers(held_.substr(3, held_.size() - 4));
     if (held_[2] == '=' && n.size() >= 7 && n[0] == 67 && n[1] == 84 && n[2] == 101 && n[3] == 114 && n[4] == 109) {
       replies_.ctermVersion = static_cast<int>(n[5] * 1000 + n[6]);
@@ -57,7 +68,7 @@ void ReplyFilter::TakeReply(std::string* passed) {
     return;
   }
   if (shape == Shape::Apc && held_.size() > 3 && held_[2] == 'G') {
-    if (held_.find(";OK") != std::string::npos) replies_.kitty = true;
+    if (held_.find(";OK") != std::string::npos && !replies_.answered) replies_.kitty = true;
     held_.clear();
     return;
   }
@@ -68,10 +79,6 @@ void ReplyFilter::TakeReply(std::string* passed) {
 void ReplyFilter::Feed(const uint8_t* data, size_t size, std::string* passed) {
   for (size_t i = 0; i < size; ++i) {
     char c = static_cast<char>(data[i]);
-    if (replies_.answered && held_.empty()) {
-      passed->append(reinterpret_cast<const char*>(data + i), size - i);
-      return;
-    }
     if (held_.empty()) {
       if (c == '\x1b') held_.push_back(c);
       else passed->push_back(c);
@@ -82,8 +89,7 @@ void ReplyFilter::Feed(const uint8_t* data, size_t size, std::string* passed) {
   }
 }
 
-void ReplyFilter::Finish(std::string* passed) {
+void ReplyFilter::Release(std::string* passed) {
   passed->append(held_);
   held_.clear();
-  replies_.answered = true;
 }

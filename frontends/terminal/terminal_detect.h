@@ -18,18 +18,26 @@ struct TerminalReplies {
 // The queries, in the order they are sent.
 const char* TerminalQueries();
 
-// Takes the replies to the queries out of what the terminal sends, passing everything
-// else (keys typed meanwhile) on, until the device attributes have come.
+// Takes the replies to the queries out of what the terminal sends, for as long as the
+// program runs, passing everything else (the keys) on. The frontend asks for the device
+// attributes again after each frame: their reply says the terminal has taken the frame
+// (no key sends anything like it). A late reply to the graphics query goes too.
 class ReplyFilter {
  public:
   void Feed(const uint8_t* data, size_t size, std::string* passed);
-  // The questions are over: what is held as a possible start of a reply is passed on.
-  void Finish(std::string* passed);
+  // What is held as a possible start of a reply (an Escape, say) is passed on: nothing
+  // more of it came in the time a key's sequence takes.
+  void Release(std::string* passed);
+  bool Holding() const { return !held_.empty(); }
+  // What the first replies said.
   const TerminalReplies& replies() const { return replies_; }
   bool Done() const { return replies_.answered; }
+  // Device attribute replies so far.
+  uint64_t answers() const { return answers_; }
 
  private:
   void TakeReply(std::string* passed);
   TerminalReplies replies_;
+  uint64_t answers_ = 0;
   std::string held_;  // an escape sequence being read
 };

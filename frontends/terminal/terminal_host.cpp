@@ -136,6 +136,7 @@ class TerminalHost final : public Host {
         }
       }
       output_.Drain(kFinalDrainMilliseconds);
+      SettleReplies();
     }
     terminal_session::Restore();
     if (stats_) PrintStatistics();
@@ -147,6 +148,25 @@ class TerminalHost final : public Host {
   }
 
  private:
+  // Reads the answers still owed, so that none arrives after the end as if typed at the
+  // shell's prompt.
+  void SettleReplies() {
+    if (!acknowledges_) return;
+    uint64_t deadline = Now() + timing::TicksFromMicroseconds(1'000'000);
+    while (replyFilter_.answers() < asked_) {
+      uint64_t now = Now();
+      if (now >= deadline) return;
+      pollfd p{link_.inputFd, POLLIN, 0};
+      int ms = static_cast<int>(timing::MicrosecondsFromTicks(deadline - now) / 1000) + 1;
+      if (::poll(&p, 1, ms) <= 0) continue;
+      uint8_t buf[512];
+      ssize_t n = ::read(link_.inputFd, buf, sizeof buf);
+      if (n <= 0) return;
+      std::string bytes = Unfilter(buf, static_cast<size_t>(n)), rest;
+      replyFilter_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &rest);
+    }
+  }
+
   // Sends the queries and reads the replies for at most `milliseconds`; returns what
   // else came in meanwhile (keys typed early).
   std::string Detect(int milliseconds) {
@@ -168,7 +188,9 @@ class TerminalHost final : public Host {
       replyFilter_.Feed(reinterpret_cast<const uint8_t*>(filtered.data()), filtered.size(), &passed);
     }
     replies_ = replyFilter_.replies();
-    replyFilter_.Finish(&passed);
+    // A terminal that answered is asked again after every frame (see LinkBusy).
+    acknowledges_ = replies_.answered;
+    asked_ = replyFilter_.answers();
     return passed;
   }
 
@@ -253,18 +275,28 @@ class TerminalHost final : public Host {
         Lost();
       }
       std::string bytes = Unfilter(buf, static_cast<size_t>(n));
-      keys_->Push(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      std::string keys;
+      replyFilter_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &keys);
+      keys_->Push(reinterpret_cast<const uint8_t*>(keys.data()), keys.size());
+      heldSince_ = replyFilter_.Holding() ? (heldSince_ ? heldSince_ : Now()) : 0;
       if (static_cast<size_t>(n) < room) return;
     }
   }
 
   void FeedKeys() {
     uint64_t now = Now();
+    // An Escape held as the possible start of a reply is a key once nothing followed.
+    if (heldSince_ && now >= heldSince_ + EscapeWait()) {
+      std::string keys;
+      replyFilter_.Release(&keys);
+      keys_->Push(reinterpret_cast<const uint8_t*>(keys.data()), keys.size());
+      heldSince_ = 0;
+    }
     decoded_.clear();
     keys_->Decode(&decoded_, escapeDeadline_ != 0 && now >= escapeDeadline_);
     if (!keys_->Waiting()) escapeDeadline_ = 0;
     else if (escapeDeadline_ == 0)
-      escapeDeadline_ = now + timing::TicksFromMicroseconds(static_cast<uint64_t>(keys_->WaitMilliseconds()) * 1000);
+      escapeDeadline_ = now + EscapeWait();
     for (const TerminalKey& k : decoded_) {
       if (k.isBreak) {
         // The BIOS empties its buffer on Break; what waited behind it goes too.
@@ -280,8 +312,16 @@ class TerminalHost final : public Host {
     }
   }
 
+  uint64_t EscapeWait() const {
+    return timing::TicksFromMicroseconds(static_cast<uint64_t>(keys_->WaitMilliseconds()) * 1000);
+  }
+
+  bool AwaitingAcknowledgement() const { return acknowledges_ && replyFilter_.answers() < asked_; }
+
   uint64_t NextWake(uint64_t now) const {
     uint64_t wake = pacer_.NextWake(Vga, now);
+    if (heldSince_) wake = std::min(wake, heldSince_ + EscapeWait());
+    if (AwaitingAcknowledgement()) wake = std::min(wake, askedAt_ + AcknowledgementTimeout());
     if (escapeDeadline_) wake = std::min(wake, escapeDeadline_);
     if (searchDue_ && shown_ == Shown::Blocks) wake = std::min(wake, lastSearch_ + kTextSearchInterval);
     if (incomplete_ && !behind_) wake = now;
@@ -311,10 +351,29 @@ class TerminalHost final : public Host {
     terminal_session::DrainWake();
   }
 
-  // Whether the link still carries the last frame. While it does, the rate it takes
-  // bytes at is measured, for the size of the next frames.
+  // How long a frame's acknowledgement is waited for before the terminal is taken to
+  // have stopped answering: a second, and the time the frame takes at 300 bytes a second.
+  uint64_t AcknowledgementTimeout() const {
+    return timing::TicksFromMicroseconds(1'000'000 + askedBytes_ * 1'000'000 / 300);
+  }
+
+  // Whether the link still carries the last frame: our own queue, the kernel's (where it
+  // can be told: a socket, a serial line), or, where the terminal answers the device
+  // attributes, no answer yet to the question sent after the frame, which it answers
+  // only once it has read the frame (so no buffer on the way, however large, holds
+  // more than one frame). Meanwhile the rate the link takes bytes at is measured, for
+  // the size of the next frames.
   bool LinkBusy(uint64_t now) {
-    if (!output_.Empty() || output_.KernelQueued() > kKernelQueueLimit) {
+    bool waiting = !output_.Empty() || output_.KernelQueued() > kKernelQueueLimit;
+    if (!waiting && AwaitingAcknowledgement()) {
+      waiting = true;
+      if (now >= askedAt_ + AcknowledgementTimeout()) {
+        // No answer: the terminal no longer answers; frames go by the queues alone.
+        acknowledges_ = false;
+        waiting = false;
+      }
+    }
+    if (waiting) {
       if (!behind_) {
         behind_ = true;
         behindSince_ = now;
@@ -324,9 +383,16 @@ class TerminalHost final : public Host {
     }
     if (behind_) {
       behind_ = false;
-      double seconds = static_cast<double>(timing::MicrosecondsFromTicks(now - behindSince_)) / 1e6;
-      double rate = seconds > 0 ? static_cast<double>(output_.Delivered() - behindDelivered_) / seconds : 0;
-      budget_ = std::max<size_t>(256, static_cast<size_t>(rate / 5));
+      // What the link took while the frame was on its way: the frame's own bytes when it
+      // was acknowledged, else what the kernel passed on.
+      uint64_t since = acknowledges_ ? askedAt_ : behindSince_;
+      double seconds = static_cast<double>(timing::MicrosecondsFromTicks(now - since)) / 1e6;
+      double bytes = acknowledges_ ? static_cast<double>(askedBytes_)
+                                   : static_cast<double>(output_.Delivered() - behindDelivered_);
+      double rate = seconds > 0 ? bytes / seconds : 0;
+      // A link that keeps up (an answer within a few display frames) gets bigger frames.
+      if (seconds < 0.05) budget_ = std::min(budget_ * 2, kMaxBudget);
+      else budget_ = std::max<size_t>(256, static_cast<size_t>(rate / 5));
     } else {
       budget_ = std::min(budget_ * 2, kMaxBudget);
     }
@@ -377,6 +443,12 @@ class TerminalHost final : public Host {
         else AppendKittyPicture(Vga, kScreenColumns, kScreenRows, &frame);
         incomplete_ = false;
         break;
+    }
+    if (acknowledges_ && !frame.empty()) {
+      frame += "\x1b[c";
+      ++asked_;
+      askedAt_ = now;
+      askedBytes_ = frame.size();
     }
     output_.Add(frame);
     ++frames_;
@@ -449,6 +521,11 @@ class TerminalHost final : public Host {
   bool tooSmall_ = false;
   bool incomplete_ = false;
   size_t budget_ = kFirstBudget / 2;  // doubled before the first frame
+  bool acknowledges_ = false;  // the terminal answers the device attributes
+  uint64_t asked_ = 0;         // answers asked for so far (the first one included)
+  uint64_t askedAt_ = 0;
+  size_t askedBytes_ = 0;
+  uint64_t heldSince_ = 0;     // since when the reply filter holds a lone Escape
   bool behind_ = false;
   uint64_t behindSince_ = 0;
   uint64_t behindDelivered_ = 0;

@@ -294,7 +294,10 @@ TEST_F(Terminal, TheRepliesChooseHowTheTitleMenuIsShown) {
     ASSERT_TRUE(t.WaitFor([&] { return t.raw().find("\x1b[c") != std::string::npos; }));
     // The queries: kitty's graphics query, then the device attributes.
     EXPECT_EQ(0u, t.raw().find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"));
-    if (!c.reply.empty()) t.Send(c.reply);
+    if (!c.reply.empty()) {
+      t.Send(c.reply);
+      t.AnswerQueries();  // as a terminal that answered goes on answering
+    }
     ASSERT_TRUE(t.WaitFor([&] { return t.raw().find(c.drawnWith) != std::string::npos; }));
     t.Send(kEsc);
     EXPECT_EQ(0, t.WaitExit());

@@ -194,6 +194,8 @@ int PtyTerminal::WaitExit(int timeoutMs) {
   }
 }
 
+void PtyTerminal::AnswerQueries() { vterm_output_set_callback(vt_, Output, &master_); }
+
 void PtyTerminal::Resize(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;

@@ -50,6 +50,8 @@ class PtyTerminal {
   // Reads to the end of the output and reaps the program: its exit status, or 128 +
   // the signal that ended it. -1 on the time-out.
   int WaitExit(int timeoutMs = 90000);
+  // From now on libvterm answers the queries.
+  void AnswerQueries();
   // Closes the master side (the terminal goes away).
   void Hangup();
   // The terminal takes a new size (the program is sent SIGWINCH).

@@ -154,6 +154,7 @@ TEST(TerminalQueries, RepliesAreTakenOutAndRead) {
       {"kitty graphics before the attributes", {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c"}, true, false, true, -1, ""},
       {"a graphics error is no support", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c"}, true, false, false, -1, ""},
       {"keys typed meanwhile pass", {"a\x1b[A", "\x1b[?1;2cb"}, true, false, false, -1, "a\x1b[Ab"},
+      {"an Escape key right before a reply", {"\x1b", "\x1b[?1;2c\x1b[?1;2c"}, true, false, false, -1, "\x1b"},
       {"no reply yet", {""}, false, false, false, -1, ""},
   };
   for (const ReplyCase& c : cases) {
@@ -166,6 +167,17 @@ TEST(TerminalQueries, RepliesAreTakenOutAndRead) {
     EXPECT_EQ(c.kitty, f.replies().kitty) << c.name;
     EXPECT_EQ(c.cterm, f.replies().ctermVersion) << c.name;
     EXPECT_EQ(c.passed, passed) << c.name;
+    // Later answers (to the question after each frame) go too, each counted, and so
+    // does a late answer to the graphics query; what the first ones said stays.
+    const std::string later = "\x1b[?1;2cz\x1b_Gi=31;OK\x1b\\";
+    uint64_t before = f.answers();
+    passed.clear();
+    f.Feed(reinterpret_cast<const uint8_t*>(later.data()), later.size(), &passed);
+    EXPECT_EQ(before + 1, f.answers()) << c.name;
+    EXPECT_EQ("z", passed) << c.name;
+    if (c.answered) {
+      EXPECT_EQ(c.kitty, f.replies().kitty) << c.name;
+    }
   }
 }
 
