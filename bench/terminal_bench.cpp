@@ -123,6 +123,20 @@ void Watch(PtyTerminal& t, double seconds) {
   while (Clock::now() < end) t.Pump(20);
 }
 
+// Waits until the cursor stands in the Handle field, ready for typing; its row and column.
+bool AtHandleField(PtyTerminal& t, int* row, int* col) {
+  return t.WaitFor([&] {
+    for (int r = 1; r <= 25; ++r) {
+      size_t at = t.RowText(r).find("Handle : [");
+      if (at == std::string::npos) continue;
+      *row = r;
+      *col = static_cast<int>(at) + 11;  // the field's first column, counted from 1
+      return t.CursorRow() == r && t.CursorColumn() == *col;
+    }
+    return false;
+  });
+}
+
 void TypeInForm(benchmark::State& state) {
   std::string dir = TempDirectory();
   double typed = 0, moved = 0;
@@ -130,14 +144,12 @@ void TypeInForm(benchmark::State& state) {
     PtyTerminal t(80, 25);
     t.Start(APPLICANT_BINARY, {}, dir, {{"MORVA_TERM_COLOR", "24bit"}});
     t.Send("\r");
-    if (!t.WaitForTextAnywhere("Handle : [......")) {
+    int row = 0, col = 0;
+    if (!AtHandleField(t, &row, &col)) {
       state.SkipWithError("the form did not come");
       break;
     }
-    // The cursor in the Handle field and the screen still: then one key.
-    int row = t.CursorRow(), col = t.CursorColumn();
-    t.WaitFor([&] { return t.RowText(row).find("[.....") != std::string::npos; });
-    Watch(t, 0.3);
+    Watch(t, 1.5);  // the fade-in ends
     t.TakeNew();
     t.Send("J");
     t.WaitFor([&] { return t.CursorColumn() == col + 1 && t.RowText(row).find("[J.") != std::string::npos; });
@@ -161,8 +173,9 @@ void IdleAtForm(benchmark::State& state) {
     PtyTerminal t(80, 25);
     t.Start(APPLICANT_BINARY, {}, dir, {{"MORVA_TERM_COLOR", "24bit"}});
     t.Send("\r");
-    t.WaitForTextAnywhere("Handle : [......");
-    Watch(t, 1.0);
+    int row = 0, col = 0;
+    AtHandleField(t, &row, &col);
+    Watch(t, 1.5);
     double before = CpuSeconds(t.pid());
     Watch(t, 10.0);
     cpu = (CpuSeconds(t.pid()) - before) / 10.0 * 100.0;
@@ -197,17 +210,18 @@ void KeyOnSlowLink(benchmark::State& state) {
   for (auto _ : state) {
     PtyTerminal t(80, 25);
     t.Start(APPLICANT_BINARY, {}, dir, {{"MORVA_TERM_COLOR", "24bit"}, {"MORVA_TERM_GRAPHICS", "blocks"}});
-    // 2400 bytes a second: 240 bytes every tenth of a second.
+    // 2400 bytes a second: 240 bytes every tenth of a second. The form's page is still
+    // on its way when the key comes.
     t.Throttle(240, 100);
     t.Send("\r");
-    if (!t.WaitForTextAnywhere("Handle : [......", 600000)) {
+    int row = 0, col = 0;
+    if (!AtHandleField(t, &row, &col)) {
       state.SkipWithError("the form did not come");
       break;
     }
-    int row = t.CursorRow();
     auto start = Clock::now();
     t.Send("J");
-    t.WaitFor([&] { return t.RowText(row).find("[J") != std::string::npos; }, 600000);
+    t.WaitFor([&] { return t.RowText(row).find("[J") != std::string::npos; });
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     kill(t.pid(), SIGTERM);
     t.Throttle(0, 0);

@@ -58,6 +58,7 @@ constexpr size_t kKernelQueueLimit = 2048;
 // of a second.
 constexpr size_t kFirstBudget = 16384;
 constexpr size_t kMaxBudget = size_t{1} << 24;
+constexpr size_t kUnaskedFrameBytes = 64;
 
 enum class Shown { Nothing, Text, Blocks, Pixels };
 
@@ -444,7 +445,9 @@ class TerminalHost final : public Host {
         incomplete_ = false;
         break;
     }
-    if (acknowledges_ && !frame.empty()) {
+    // A small frame (a typed character, a field's dots) goes without the question: it
+    // cannot hold a key's answer back, and it keeps typing cheap on the link.
+    if (acknowledges_ && frame.size() >= kUnaskedFrameBytes) {
       frame += "\x1b[c";
       ++asked_;
       askedAt_ = now;
