@@ -255,6 +255,21 @@ TEST_F(Terminal, ALostTerminalEndsTheProgramAtOnceWithoutSaving) {
   EXPECT_FALSE(FileExists(dir / "JT-art.APP"));
 }
 
+TEST_F(Terminal, PastedTextReachesTheProgramWhole) {
+  // 110 characters at once, far more than the BIOS buffer's 15: the viewer's line
+  // takes them all as the program reads them.
+  std::string text;
+  for (int i = 0; i < 110; ++i) text.push_back(static_cast<char>('a' + i % 26));
+  RunResult h = RunHeadless(kApplicant, {"/view"}, "text " + text + "\ndump typed\n", dir.path());
+  ASSERT_EQ(124, h.status) << h.err;
+  PtyTerminal t(80, 25);
+  ASSERT_TRUE(t.Start(kApplicant, {"/view"}, dir.path(), trueColour));
+  t.Send(text);
+  EXPECT_EQ("", WaitForPage(t, ReadDump(dir / "typed")));
+  t.Send(kCtrlC);
+  EXPECT_EQ(255, t.WaitExit());
+}
+
 TEST_F(Terminal, ASmallTerminalSaysSoUntilItIsMadeLarger) {
   RunResult h = RunHeadless(kApplicant, {"/view"}, "dump prompt\n", dir.path());
   PtyTerminal t(60, 20);
