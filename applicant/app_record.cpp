@@ -1,10 +1,10 @@
 #include "app_record.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "dos_files.h"
 #include "dos_runtime.h"
+#include "dos_standard_output.h"
 
 AppRecord Application;
 
@@ -38,8 +38,7 @@ void SaveApplication() {
   BuildApplicationName(name);
   if (name[0] == 0) {
     // An empty name is the standard output device.
-    std::fwrite(&Application, 1, sizeof Application, stdout);
-    std::fflush(stdout);
+    DosWriteStandardOutput(&Application, sizeof Application);
     return;
   }
   // DosCreate keeps the file in the current directory: a name that would reach

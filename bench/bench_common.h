@@ -11,6 +11,7 @@ void RegisterDisplayBenchmarks();
 void RegisterPresentBenchmarks();
 void RegisterProgramBenchmarks();
 void RegisterWebFrameBenchmarks();
+void RegisterTerminalBenchmarks();
 
 // Case names; the ratios at the end of a run are taken between their medians.
 inline constexpr const char* kLoadFloorCase = "floor/texture_loads";
@@ -24,3 +25,6 @@ inline constexpr const char* kAdFrameCase = "web/ad_frame_to_rgba";
 // The whole program: the time column is that of 5000 frames.
 inline constexpr const char* kProgramCase = "program/boardad_headless_unpaced_5000_frames";
 inline constexpr const char* kProgramPlainCase = "program/boardad_headless_unpaced_5000_frames_plain_background";
+// The terminal's first drawing of the credits screen; its counters give the ratio of its
+// bytes to the shortest ANSI form's.
+inline constexpr const char* kTerminalFirstScreenCase = "terminal/first_text_screen_credits";

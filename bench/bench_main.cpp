@@ -29,6 +29,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.aggregate_name == "median")
         medianMicroseconds_[run.run_name.function_name] =
             run.GetAdjustedCPUTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (run.aggregate_name == "median") medianCounters_[run.run_name.function_name] = run.counters;
       if (run.aggregate_name == "median" || run.aggregate_name == "cv") kept_.push_back(run);
     }
   }
@@ -44,6 +45,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
       i = j;
     }
     ConsoleReporter::Finalize();
+  }
+
+  // Prints "ratio NAME: X.XX" of two counters of one case's medians; false when the case
+  // did not run.
+  bool PrintCounterRatio(const char* name, const char* caseName, const char* numerator, const char* denominator) const {
+    auto c = medianCounters_.find(caseName);
+    if (c == medianCounters_.end() || !c->second.count(numerator) || !c->second.count(denominator) ||
+        c->second.at(denominator).value <= 0) {
+      std::printf("ratio %s: no medians of %s in this run\n", name, caseName);
+      return false;
+    }
+    std::printf("ratio %s: %.2f\n", name, c->second.at(numerator).value / c->second.at(denominator).value);
+    return true;
   }
 
   // Prints "ratio NAME: X.XX"; false when a case did not run (filtered out, or no
@@ -79,6 +93,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
         kProgramCase,
         kProgramPlainCase,
         kAdFrameCase,
+        kTerminalFirstScreenCase,
+        "terminal/first_text_screen_end_screen",
+        "terminal/first_text_screen_artist_page2",
+        "terminal/type_in_form",
+        "terminal/key_answer_slow_link",
+        "terminal/cpu_idle_at_form",
+        "terminal/cpu_boardad_blocks",
+        "terminal/cpu_boardad_blocks16",
     };
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
       if (run.run_name.function_name == order[i]) return i;
@@ -92,6 +114,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, double> medianMicroseconds_;
+  std::map<std::string, benchmark::UserCounters> medianCounters_;
   std::vector<Run> kept_;
 };
 
@@ -111,6 +134,7 @@ int main(int argc, char** argv) {
   RegisterPresentBenchmarks();
   RegisterProgramBenchmarks();
   RegisterWebFrameBenchmarks();
+  RegisterTerminalBenchmarks();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("ratios of this run's median CPU times:\n");
@@ -119,6 +143,10 @@ int main(int argc, char** argv) {
   all = reporter.PrintRatio("present13/memset", kPresent13Case, kMemset13Case) && all;
   // Both present the same 960x720 picture, so both stand against the same floor.
   all = reporter.PrintRatio("presenttext/memset", kPresentTextCase, kMemset13Case) && all;
+  // Bytes, not time: the terminal's first drawing of a text screen against the shortest
+  // ANSI form of it.
+  all = reporter.PrintCounterRatio("terminal/shortest-ansi", kTerminalFirstScreenCase, "bytes", "shortest_ansi_bytes") &&
+        all;
   benchmark::Shutdown();
   return all ? 0 : 1;
 }

@@ -20,6 +20,9 @@ class Host {
   // The program runs free (no pacing): a host with an emulated clock lets it follow the
   // time the host spent.
   virtual void FreeRun() {}
+  // Whether DOS's standard output is the console: true for a host that draws on the
+  // process's own standard output, where the bytes must not arrive raw.
+  virtual bool StandardOutputIsConsole() const { return false; }
   // The program is ending with this status, after its last output.
   virtual void AtExit(int status) = 0;
 };

@@ -40,7 +40,7 @@ void TakeText(const VgaState& vga, uint64_t now, int scale, CaptureFrame* frame)
   static const std::unique_ptr<ScreenImage> image = std::make_unique<ScreenImage>();
   RenderScreen(vga, now, image.get());
   uint32_t colours[16];
-  TextModeColours(vga, colours);
+  TextColours(vga, colours);
   SetSize(image->width, image->height, scale, frame);
   frame->palette.resize(16 * 3);
   for (int i = 0; i < 16; ++i) {

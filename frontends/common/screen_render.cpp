@@ -17,20 +17,6 @@ uint32_t DacColour(const VgaState& vga, uint8_t index) {
          static_cast<uint32_t>(ExpandDacComponent(c[1])) << 8 | ExpandDacComponent(c[2]);
 }
 
-// The DAC as host colours, made again only when the DAC differs from the last one seen
-// (comparing 768 bytes costs far less than converting them).
-const uint32_t* DacColours(const VgaState& vga) {
-  static uint32_t colours[256];
-  static uint8_t seen[256][3];
-  static bool valid = false;
-  if (!valid || std::memcmp(seen, vga.dac, sizeof seen) != 0) {
-    for (int i = 0; i < 256; ++i) colours[i] = DacColour(vga, static_cast<uint8_t>(i));
-    std::memcpy(seen, vga.dac, sizeof seen);
-    valid = true;
-  }
-  return colours;
-}
-
 void RenderGraphics(const VgaState& vga, ScreenImage* image) {
   image->width = 320;
   image->height = 200;
@@ -92,7 +78,7 @@ void RenderText(const VgaState& vga, uint64_t now, ScreenImage* image) {
   image->width = 720;
   image->height = 400;
   uint32_t colours[16];
-  TextModeColours(vga, colours);
+  TextColours(vga, colours);
   bool blinkOn = timing::BlinkPhaseOn(now);
   bool cursorShown = !vga.cursorDisabled && timing::CursorPhaseOn(now) && vga.cursorOffset < 80 * 25;
 
@@ -109,7 +95,21 @@ void RenderText(const VgaState& vga, uint64_t now, ScreenImage* image) {
 
 }  // namespace
 
-void TextModeColours(const VgaState& vga, uint32_t colours[16]) {
+// The DAC as host colours, made again only when the DAC differs from the last one seen
+// (comparing 768 bytes costs far less than converting them).
+const uint32_t* DacColours(const VgaState& vga) {
+  static uint32_t colours[256];
+  static uint8_t seen[256][3];
+  static bool valid = false;
+  if (!valid || std::memcmp(seen, vga.dac, sizeof seen) != 0) {
+    for (int i = 0; i < 256; ++i) colours[i] = DacColour(vga, static_cast<uint8_t>(i));
+    std::memcpy(seen, vga.dac, sizeof seen);
+    valid = true;
+  }
+  return colours;
+}
+
+void TextColours(const VgaState& vga, uint32_t colours[16]) {
   for (int i = 0; i < 16; ++i) colours[i] = TextColour(vga, static_cast<uint8_t>(i));
 }
 

@@ -20,9 +20,12 @@ constexpr uint8_t ExpandDacComponent(uint8_t v) {
   return static_cast<uint8_t>(((v & 0x3F) << 2) | ((v & 0x3F) >> 4));
 }
 
-// The 16 colours of text mode (0xAARRGGBB) as the monitor shows them: through the
-// attribute controller's palette registers and colour select to the DAC.
-void TextModeColours(const VgaState& vga, uint32_t colours[16]);
+// The DAC's 256 entries as host colours (0xFFRRGGBB). The array is kept until the DAC
+// changes, so it is valid until the next call.
+const uint32_t* DacColours(const VgaState& vga);
+// The sixteen text colours as the monitor shows them: each through the attribute
+// controller's palette register (colour select giving the top bits) to its DAC entry.
+void TextColours(const VgaState& vga, uint32_t colours[16]);
 
 // Renders the visible screen at machine time `now` (which decides the blink and cursor
 // phases of text mode).

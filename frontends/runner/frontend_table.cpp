@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "headless_host.h"
+#include "terminal_host.h"
 #include "window_host.h"
 
 namespace {
@@ -16,9 +17,11 @@ std::unique_ptr<Host> CreateHeadless(const char* programName, std::string* error
 }  // namespace
 
 const FrontendEntry kFrontends[] = {
-    {"headless", AlwaysBuilt, "", false, CreateHeadless},
-    {"sdl", WindowFrontendAvailable, "no window frontend in this build; set MORVA_VIDEO=headless", true,
+    {"headless", AlwaysBuilt, "", false, nullptr, CreateHeadless},
+    {"sdl", WindowFrontendAvailable, "no window frontend in this build; set MORVA_VIDEO=headless", true, nullptr,
      CreateWindowHost},
+    // Where standard input and output are a terminal.
+    {"terminal", AlwaysBuilt, "", false, TerminalAvailable, CreateTerminalHost},
 };
 const size_t kFrontendCount = sizeof kFrontends / sizeof kFrontends[0];
 const char* const kDefaultFrontend = "sdl";

@@ -15,11 +15,14 @@ struct FrontendEntry {
   const char* notBuilt;
   // It opens a window: chosen by default only where a display is there.
   bool needsDisplay;
+  // Whether it can stand in for the default where there is no display (null: never).
+  bool (*standsIn)();
   // Makes the host; null with a message in `error` when it cannot.
   std::unique_ptr<Host> (*create)(const char* programName, std::string* error);
 };
 
 extern const FrontendEntry kFrontends[];
 extern const size_t kFrontendCount;
-// The one MORVA_VIDEO names when it is unset or empty.
+// The one MORVA_VIDEO names when it is unset or empty; where it needs a display and there
+// is none, the first whose `standsIn` says it can run here.
 extern const char* const kDefaultFrontend;

@@ -37,11 +37,17 @@ std::unique_ptr<Host> SelectHost(const char* programName) {
   } else {
     bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (frontend->needsDisplay && !haveDisplay && byDefault) {
-      std::fprintf(stderr,
-                   "%s: no display found; set MORVA_VIDEO=headless (and MORVA_SCRIPT=FILE for keys) "
-                   "to run without a window\n",
-                   programName);
-      return nullptr;
+      const FrontendEntry* standIn = nullptr;
+      for (size_t i = 0; i < kFrontendCount && !standIn; ++i)
+        if (kFrontends[i].standsIn && kFrontends[i].built() && kFrontends[i].standsIn()) standIn = &kFrontends[i];
+      if (!standIn) {
+        std::fprintf(stderr,
+                     "%s: no display found; set MORVA_VIDEO=headless (and MORVA_SCRIPT=FILE for keys) "
+                     "to run without a window, or run it in a terminal\n",
+                     programName);
+        return nullptr;
+      }
+      frontend = standIn;
     }
     if (!frontend->built()) {
       error = frontend->notBuilt;

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,7 +31,7 @@
 #include "screen_recorder.h"
 #include "screen_render.h"
 #include "presenter.h"
-#include "screen_tracker.h"
+#include "frame_pacer.h"
 #include "sdl_keys.h"
 #include "typematic.h"
 #include "window_audio.h"
@@ -53,14 +52,12 @@ class WindowHost final : public Host {
 
   ~WindowHost() override {
     audio_.reset();  // the last beep plays out while SDL is still there
-    if (stats_ && presents_ > 0) {
-      double seconds = static_cast<double>(timing::MicrosecondsFromTicks(lastPresentAt_ - firstPresentAt_)) / 1e6;
+    if (stats_ && pacer_.presents() > 0) {
       std::fprintf(stderr,
                    "%s: %llu frames presented, %.1f a second on average, at most %zu in one second (%s renderer "
                    "on %s)\n",
-                   name_.c_str(), static_cast<unsigned long long>(presents_),
-                   seconds > 0 ? static_cast<double>(presents_ - 1) / seconds : 0.0, peakPerSecond_,
-                   presenter_->RendererName(), SDL_GetCurrentVideoDriver());
+                   name_.c_str(), static_cast<unsigned long long>(pacer_.presents()), pacer_.AverageRate(),
+                   pacer_.PeakPerSecond(), presenter_->RendererName(), SDL_GetCurrentVideoDriver());
     }
     if (recorder_.Recording()) recorder_.Stop(Now());
     x11_.reset();
@@ -88,14 +85,11 @@ class WindowHost final : public Host {
     SDL_StartTextInput();
     const char* stats = std::getenv("MORVA_WINDOW_STATS");
     stats_ = stats && *stats && *stats != '0';
-    start_ = std::chrono::steady_clock::now();
+    if (stats_) pacer_.KeepStatistics();
     return true;
   }
 
-  uint64_t Now() override {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
-    return timing::TicksFromNanoseconds(static_cast<uint64_t>(ns));
-  }
+  uint64_t Now() override { return pacer_.Now(); }
 
   void WaitUntil(uint64_t ticks) override {
     if (delivering_) {
@@ -117,7 +111,7 @@ class WindowHost final : public Host {
     ListenToSpeaker();
     // Programs that poll run this often; the picture is looked at once a frame.
     uint64_t now = Now();
-    if (timing::FrameNumber(now) != lastCheckedFrame_) PresentIfChanged(now);
+    if (!pacer_.CheckedInFrameOf(now)) PresentIfChanged(now);
   }
 
   void WaitForInput() override {
@@ -206,46 +200,26 @@ class WindowHost final : public Host {
   }
 
   uint64_t NextWake(uint64_t now) const {
-    uint64_t wake = std::min({ScreenTracker::NextFlip(Vga, now), typematic_.NextDue(), audio_->NextWake()});
-    // A change seen in a frame that was already presented shows at the next frame.
-    if (pending_ || force_) wake = std::min(wake, (timing::FrameNumber(now) + 1) * timing::kTicksPerFrame);
-    return wake;
+    return std::min({pacer_.NextWake(Vga, now), typematic_.NextDue(), audio_->NextWake()});
   }
 
   void PresentIfChanged(uint64_t now) {
-    uint64_t frame = timing::FrameNumber(now);
-    lastCheckedFrame_ = frame;
-    bool changed = tracker_.Changed(Vga, now);
-    pending_ = false;
-    if (!changed && !force_) return;
-    if (presents_ > 0 && frame == lastPresentFrame_) {
-      pending_ = true;
-      return;
-    }
-    if (changed) {
-      Present(now);
-    } else {
-      presenter_->Show(*image_, true);
-      force_ = false;
-      lastPresentFrame_ = frame;
+    switch (pacer_.Check(Vga, now)) {
+      case FramePacer::Step::Nothing: break;
+      case FramePacer::Step::Present: Present(now); break;
+      case FramePacer::Step::Refresh:
+        presenter_->Show(*image_, true);
+        pacer_.Refreshed(now);
+        break;
     }
   }
 
   void Present(uint64_t now) {
-    tracker_.Remember(Vga, now);
+    bool whole = pacer_.Forced();
+    pacer_.Presented(Vga, now);
     RenderScreen(Vga, now, image_.get());
-    presenter_->Show(*image_, force_);
+    presenter_->Show(*image_, whole);
     recorder_.Sample(Vga, now);
-    force_ = false;
-    pending_ = false;
-    lastPresentFrame_ = timing::FrameNumber(now);
-    if (presents_++ == 0) firstPresentAt_ = now;
-    lastPresentAt_ = now;
-    if (stats_) {
-      recent_.push_back(now);
-      while (now - recent_.front() >= timing::kDotClockHz) recent_.pop_front();
-      peakPerSecond_ = std::max(peakPerSecond_, recent_.size());
-    }
   }
 
   void HandleEvent(const SDL_Event& e) {
@@ -261,15 +235,15 @@ class WindowHost final : public Host {
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_RESTORED: force_ = true; break;
+          case SDL_WINDOWEVENT_RESTORED: pacer_.Force(); break;
           case SDL_WINDOWEVENT_FOCUS_LOST: typematic_.Stop(); break;
           default: break;
         }
         break;
-      case SDL_RENDER_TARGETS_RESET: force_ = true; break;
+      case SDL_RENDER_TARGETS_RESET: pacer_.Force(); break;
       case SDL_RENDER_DEVICE_RESET:
         presenter_->Reset();
-        tracker_.Forget();
+        pacer_.Forget();
         break;
       case SDL_KEYDOWN: KeyDown(e.key); break;
       case SDL_KEYUP: typematic_.Release(e.key.keysym.scancode); break;
@@ -362,7 +336,7 @@ class WindowHost final : public Host {
   void ToggleFullScreen() {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    force_ = true;
+    pacer_.Force();
   }
 
   void SaveScreenshot() {
@@ -429,28 +403,18 @@ class WindowHost final : public Host {
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<X11Wait> x11_;
   std::unique_ptr<ScreenImage> image_;
-  ScreenTracker tracker_;
+  FramePacer pacer_;
   Typematic typematic_;
   ScreenRecorder recorder_;
   std::vector<KeyStroke> repeats_;
   std::unique_ptr<WindowAudio> audio_;
   bool delivering_ = false;
-  std::chrono::steady_clock::time_point start_;
-  uint64_t lastCheckedFrame_ = UINT64_MAX;
-  uint64_t lastPresentFrame_ = 0;
-  uint64_t presents_ = 0;
-  uint64_t firstPresentAt_ = 0;
-  uint64_t lastPresentAt_ = 0;
-  bool pending_ = false;
-  bool force_ = true;
   bool closed_ = false;
   bool holding_ = false;  // the program has ended; its last screen stays up
   bool suppressText_ = true;
   uint8_t textScan_ = 0;
   int textKey_ = -1;
   bool stats_ = false;
-  std::deque<uint64_t> recent_;  // presents in the last second, for the statistics
-  size_t peakPerSecond_ = 0;
 };
 
 }  // namespace

@@ -1,0 +1,55 @@
+// What a terminal sends as keys, turned into the PC's keystrokes. A terminal sends
+// characters and escape sequences, not key positions: printable text goes through the
+// PC keyboard's text rules, the keys that have sequences (arrows, PgUp, F1...) through
+// its key rules, and the control codes are the keys that type them (8 or 127
+// Backspace, 9 Tab, CR, LF, CR LF or CR NUL one Enter, 27 alone Escape, ESC before a
+// key Alt, 1-26 Ctrl with a letter, 3 Ctrl+Break). The sequences are decoded by
+// libtermkey, with the ANSI-BBS forms of BBS terminal programs added (CSI K End,
+// CSI V PgUp, CSI U PgDn, CSI @ Insert).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "bios_keyboard.h"
+
+struct TermKeyInstance;  // libtermkey's TermKey, kept out of this header
+
+struct TerminalKey {
+  bool isBreak = false;  // Ctrl+Break (Ctrl+C)
+  KeyStroke stroke = 0;
+  bool operator==(const TerminalKey& o) const { return isBreak == o.isBreak && stroke == o.stroke; }
+};
+
+class TerminalKeys {
+ public:
+  // `utf8`: typed text arrives in UTF-8; otherwise each byte is a code page 437 character.
+  // `del127IsDelete`: the terminal sends 127 for Delete (BBS terminal programs), so only 8
+  // is Backspace.
+  explicit TerminalKeys(bool utf8, bool del127IsDelete = false);
+  ~TerminalKeys();
+  TerminalKeys(const TerminalKeys&) = delete;
+  TerminalKeys& operator=(const TerminalKeys&) = delete;
+
+  void SetDel127IsDelete(bool on) { del127IsDelete_ = on; }
+  // Takes bytes from the terminal.
+  void Push(const uint8_t* data, size_t size);
+  // Appends the keys that are complete. An Escape that may begin a sequence is held
+  // until `force` (the host's wait for the rest has passed).
+  void Decode(std::vector<TerminalKey>* out, bool force);
+  // Whether an Escape (or another part of a sequence) waits for the rest.
+  bool Waiting() const { return waiting_; }
+  // How many more bytes Push takes now (less than a few may be swallowed by the Enter rules).
+  size_t Room() const;
+  // How long to wait for the rest of a sequence, in milliseconds.
+  int WaitMilliseconds() const;
+
+ private:
+  void Emit(const void* key, std::vector<TerminalKey>* out);
+  TermKeyInstance* tk_;
+  bool utf8_;
+  bool del127IsDelete_;
+  std::vector<TerminalKey> ready_;  // decoded ahead of the bytes still in libtermkey
+  bool afterCr_ = false;
+  bool waiting_ = false;
+};

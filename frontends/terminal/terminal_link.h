@@ -1,0 +1,73 @@
+// The link between the terminal frontend and the user's terminal: where the bytes come
+// from and go to. On its own it is the process's standard input and output; a launcher
+// (a BBS door, a network server) gives its own descriptors, a filter on each direction
+// (a network protocol's escapes), and the window size when the terminal reports it
+// itself instead of through the tty.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Rewrites the bytes of one direction of a link.
+class LinkFilter {
+ public:
+  virtual ~LinkFilter() = default;
+  // Appends to `out` what `in` becomes.
+  virtual void Filter(const uint8_t* in, size_t size, std::string* out) = 0;
+  // An input filter that hears the terminal's size (a network protocol's window-size
+  // report) tells it here once after each Filter that brought a new one.
+  virtual bool SizeChanged(int* columns, int* rows) {
+    (void)columns;
+    (void)rows;
+    return false;
+  }
+};
+
+struct TerminalLink {
+  int inputFd = 0;
+  int outputFd = 1;
+  LinkFilter* inputFilter = nullptr;   // not owned; null: the bytes as they come
+  LinkFilter* outputFilter = nullptr;  // not owned
+  // Whether the descriptors are a terminal whose modes are set while the program runs
+  // (raw input, no echo) and restored after.
+  bool tty = true;
+  // Whether the size comes from the tty (and changes with SIGWINCH); otherwise it is
+  // `columns` x `rows`, or what the input filter hears.
+  bool sizeFromTty = true;
+  int columns = 80;
+  int rows = 25;
+};
+
+// The bytes on their way out: sent without blocking, as fast as the link takes them.
+// The host adds a frame only once the last one is gone, so at most one frame waits here.
+class LinkOutput {
+ public:
+  void Reset(int fd, LinkFilter* filter) {
+    fd_ = fd;
+    filter_ = filter;
+    pending_.clear();
+    sent_ = 0;
+  }
+  void Add(const std::string& bytes);
+  // Sends what the link takes now. False when the link is lost (EPIPE, EIO, ...).
+  bool Flush();
+  // Sends everything, waiting up to `milliseconds` in all; false when lost or not done.
+  bool Drain(int milliseconds);
+  bool Empty() const { return sent_ == pending_.size(); }
+  size_t Waiting() const { return pending_.size() - sent_; }
+  uint64_t BytesSent() const { return total_; }
+  // What the kernel still holds for the terminal (a tty's or a socket's output queue):
+  // sent by us, not yet taken by the other side. 0 where it cannot be told (a pipe).
+  size_t KernelQueued() const;
+  // Bytes the other side has taken so far.
+  uint64_t Delivered() const { return total_ - KernelQueued(); }
+  size_t PeakWaiting() const { return peak_; }
+
+ private:
+  int fd_ = -1;
+  LinkFilter* filter_ = nullptr;
+  std::string pending_;
+  size_t sent_ = 0;
+  uint64_t total_ = 0;
+  size_t peak_ = 0;
+};
