@@ -12,7 +12,7 @@ set -uo pipefail
 check=$(realpath "$1") applicant=$(realpath "$2") boardad=$(realpath "$3")
 
 work=$(mktemp -d /tmp/capture_window_e2e.XXXXXX)
-xvfb_pid=
+. "$(dirname "$(realpath "$0")")/../support/xvfb.sh"
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
@@ -22,33 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "capture_window_e2e: $tool is not installed (scripts/deps installs it)"; exit 1; }
-done
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 600); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  case "${CI:-}" in
-    ""|false|0) echo "capture_window_e2e: SKIPPED: no X server here:"; skip=77 ;;
-    *) echo "capture_window_e2e: FAIL: no X server under CI:"; skip=1 ;;
-  esac
-  cat "$work/xvfb.log"
-  exit $skip
-fi
-export DISPLAY=:$(head -1 "$work/display")
-unset WAYLAND_DISPLAY MORVA_VIDEO MORVA_SCRIPT
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/../support/window_lsan.supp"
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+start_xvfb capture_window_e2e "$work"
 
 # until_true TRIES COMMAND...: runs COMMAND every 0.1 s until it succeeds.
 until_true() {

@@ -26,6 +26,7 @@
 #include "app_record.h"
 #include "dos_files.h"
 #include "dos_runtime.h"
+#include "mount_namespace.h"
 #include "program_runner.h"
 #include "test_host.h"
 
@@ -136,26 +137,6 @@ TEST(FileFailures, SaveAfterTheWorkingDirectoryWasRemovedFailsWith3) {
   EXPECT_EQ((std::set<std::string>{"end.dac", "end.text", "end.txt", "end.vram", "filled.dac", "filled.text",
                                    "filled.txt", "filled.vram", ".script", ".stderr", ".stdout"}),
             Entries(outer.path()));
-}
-
-// Writes one line into a /proc file of this process; false if it cannot.
-bool WriteProcFile(const char* path, const std::string& line) {
-  int fd = open(path, O_WRONLY);
-  if (fd < 0) return false;
-  bool ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  close(fd);
-  return ok;
-}
-
-// Moves this process into a mount namespace of its own: directly as root, or else inside
-// a user namespace of its own, in which this user is root. Mounts made there go with it.
-bool OwnMountNamespace() {
-  if (unshare(CLONE_NEWNS) == 0) return true;
-  uid_t uid = getuid();
-  gid_t gid = getgid();
-  return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && WriteProcFile("/proc/self/setgroups", "deny") &&
-         WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
-         WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
 }
 
 // The disk cannot take the record: 101, and the file created before the write stays

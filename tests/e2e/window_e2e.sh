@@ -11,7 +11,7 @@ set -uo pipefail
 check=$(realpath "$1") demo=$(realpath "$2") applicant=$(realpath "$3") boardad=$(realpath "$4")
 
 work=$(mktemp -d /tmp/window_e2e.XXXXXX)
-xvfb_pid=
+. "$(dirname "$(realpath "$0")")/../support/xvfb.sh"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -21,41 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "window_e2e: $tool is not installed (scripts/deps installs it)"; exit 1; }
-done
-
-# Xvfb finds a free display number itself and writes it to fd 3.
-# -noreset: when the last client leaves, Xvfb would otherwise reset itself and turn away
-# whoever connects at that moment (the next program).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-# A loaded machine can take a while to start it: wait up to a minute, unless it ended.
-for _ in $(seq 600); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  if kill -0 "$xvfb_pid" 2>/dev/null; then why="Xvfb gave no display within 60 s"; else why="Xvfb ended"; fi
-  case "${CI:-}" in
-    ""|false|0) echo "window_e2e: SKIPPED: no X server here: $why:"; skip=77 ;;
-    *) echo "window_e2e: FAIL: no X server under CI: $why:"; skip=1 ;;
-  esac
-  cat "$work/xvfb.log"
-  exit $skip
-fi
-export DISPLAY=:$(head -1 "$work/display")
-unset WAYLAND_DISPLAY MORVA_VIDEO MORVA_SCRIPT
-# Under the sanitizers: system libraries under SDL keep some allocations to the end.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/../support/window_lsan.supp"
-echo "window_e2e: Xvfb on $DISPLAY"
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+start_xvfb window_e2e "$work"
 
 # headless NAME BINARY STATUS SCRIPT: the headless frontend's shots for a script, in
 # $work/NAME; the program is to end with STATUS.

@@ -19,16 +19,6 @@ std::string Contents(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
-
 TEST(ApplicantInDoorMode, ASecondApplicationOfOneNameIsKeptBesideTheFirst) {
   TempDir inbox;
   DoorIdentity who{};

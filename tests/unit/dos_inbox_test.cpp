@@ -35,21 +35,12 @@
 #include "dos_files.h"
 #include "dos_inbox.h"
 #include "machine.h"
+#include "mount_namespace.h"
 #include "program_runner.h"
 
 namespace {
 
 const uint8_t* Name(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.c_str()); }
-
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
 
 std::string Contents(const std::string& path) {
   std::vector<uint8_t> b = ReadBytes(path);
@@ -134,28 +125,6 @@ bool WithoutOpenat2AndLinkByDescriptor() {
 #else
   return false;
 #endif
-}
-
-// Writes one line into a /proc file of this process; false if it cannot.
-bool WriteProcFile(const char* path, const std::string& line) {
-  int fd = open(path, O_WRONLY);
-  if (fd < 0) return false;
-  bool ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  close(fd);
-  return ok;
-}
-
-// A mount namespace of this process's own (as root, or as root of a user namespace).
-bool OwnMountNamespace() {
-  if (unshare(CLONE_NEWNS) != 0) {
-    uid_t uid = getuid();
-    gid_t gid = getgid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteProcFile("/proc/self/setgroups", "deny") ||
-        !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-      return false;
-  }
-  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 // Each test has an inbox, a directory beside it and a current directory elsewhere, and
