@@ -198,6 +198,13 @@ class TerminalHost final : public Host {
     std::string out;
     if (link_.inputFilter) {
       link_.inputFilter->Filter(data, size, &out);
+      std::string reply;
+      link_.inputFilter->TakeReply(&reply);
+      if (!reply.empty()) {
+        // Sent now; a link lost meanwhile shows at the next look at it.
+        output_.AddUnfiltered(reply);
+        output_.Flush();
+      }
       int c = 0, r = 0;
       if (link_.inputFilter->SizeChanged(&c, &r)) SetSize(c, r);
     } else {

@@ -21,6 +21,10 @@ class LinkFilter {
     (void)rows;
     return false;
   }
+  // Bytes the filter must send back over the link itself (a network protocol's answers
+  // to what it heard), taken after each Filter of the input: they go out at once, after
+  // what is already on its way and as they are, without the output filter.
+  virtual void TakeReply(std::string* reply) { (void)reply; }
 };
 
 struct TerminalLink {
@@ -49,6 +53,8 @@ class LinkOutput {
     sent_ = 0;
   }
   void Add(const std::string& bytes);
+  // Bytes already in the link's own form (the input filter's reply): not filtered.
+  void AddUnfiltered(const std::string& bytes);
   // Sends what the link takes now. False when the link is lost (EPIPE, EIO, ...).
   bool Flush();
   // Sends everything, waiting up to `milliseconds` in all; false when lost or not done.
