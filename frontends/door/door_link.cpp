@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,7 +72,9 @@ void DoorConnection::Choose(const DropFile& drop, bool utf8) {
 bool DoorConnection::WriteAll(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(link_.outputFd, bytes.data() + done, bytes.size() - done);
+    // On a socket without SIGPIPE, whatever the process does with the signal.
+    ssize_t n = socket_ ? ::send(link_.outputFd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
+                        : ::write(link_.outputFd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
