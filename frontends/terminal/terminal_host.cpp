@@ -33,6 +33,7 @@
 #include "rom_text_finder.h"
 #include "pc_speaker.h"
 #include "screen_render.h"
+#include "session_limits.h"
 #include "terminal_detect.h"
 #include "terminal_keys.h"
 #include "terminal_options.h"
@@ -72,6 +73,7 @@ class TerminalHost final : public Host {
   bool Open(std::string* error) {
     TerminalSettings settings;
     if (!ReadTerminalSettings(&settings, error)) return false;
+    if (link_.utf8 >= 0) settings.utf8 = link_.utf8;
     if (!terminal_session::Begin(link_, error)) return false;
     output_.Reset(link_.outputFd, link_.outputFilter);
     std::string early = Detect(settings.queryMilliseconds);
@@ -86,6 +88,7 @@ class TerminalHost final : public Host {
     rows_ = link_.rows;
     ReadSize();
     StartScreen();
+    limits_.Start(link_.timeLimit, link_.idleLimit, Now());
     return true;
   }
 
@@ -140,7 +143,7 @@ class TerminalHost final : public Host {
     }
     terminal_session::Restore();
     if (stats_) PrintStatistics();
-    if (endSignal_ != 0) {
+    if (endSignal_ != 0 && link_.raiseEndSignal) {
       // Ended by a signal: the parent sees it as such.
       signal(endSignal_, SIG_DFL);
       raise(endSignal_);
@@ -198,6 +201,13 @@ class TerminalHost final : public Host {
     std::string out;
     if (link_.inputFilter) {
       link_.inputFilter->Filter(data, size, &out);
+      std::string reply;
+      link_.inputFilter->TakeReply(&reply);
+      if (!reply.empty()) {
+        // Sent now; a link lost meanwhile shows at the next look at it.
+        output_.AddUnfiltered(reply);
+        output_.Flush();
+      }
       int c = 0, r = 0;
       if (link_.inputFilter->SizeChanged(&c, &r)) SetSize(c, r);
     } else {
@@ -250,6 +260,9 @@ class TerminalHost final : public Host {
     if (!output_.Flush()) Lost();
     ReadInput();
     FeedKeys();
+    // A launcher's limit, once the keys that came are counted: the program ends as on a
+    // lost link, the terminal as at an end.
+    if (int status = limits_.Passed(Now())) ExitProgram(status);
   }
 
   // The PC speaker is heard as the terminal's bell: one BEL each time it starts to
@@ -308,6 +321,7 @@ class TerminalHost final : public Host {
     if (!keys_->Waiting()) escapeDeadline_ = 0;
     else if (escapeDeadline_ == 0)
       escapeDeadline_ = now + EscapeWait();
+    if (!decoded_.empty()) limits_.KeyTyped(now);
     for (const TerminalKey& k : decoded_) {
       if (k.isBreak) {
         // The BIOS empties its buffer on Break; what waited behind it goes too.
@@ -330,7 +344,7 @@ class TerminalHost final : public Host {
   bool AwaitingAcknowledgement() const { return acknowledges_ && replyFilter_.answers() < asked_; }
 
   uint64_t NextWake(uint64_t now) const {
-    uint64_t wake = pacer_.NextWake(Vga, now);
+    uint64_t wake = std::min(pacer_.NextWake(Vga, now), limits_.NextDeadline());
     if (heldSince_) wake = std::min(wake, heldSince_ + EscapeWait());
     if (AwaitingAcknowledgement()) wake = std::min(wake, askedAt_ + AcknowledgementTimeout());
     if (escapeDeadline_) wake = std::min(wake, escapeDeadline_);
@@ -519,6 +533,7 @@ class TerminalHost final : public Host {
   LinkOutput output_;
   CellPainter painter_;
   FramePacer pacer_;
+  SessionLimits limits_;
   std::vector<TermCell> cells_;
   std::vector<FoundGlyph> glyphs_;
   uint64_t lastSearch_ = 0;

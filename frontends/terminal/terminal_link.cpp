@@ -25,6 +25,15 @@ void LinkOutput::Add(const std::string& bytes) {
   peak_ = std::max(peak_, pending_.size() - sent_);
 }
 
+void LinkOutput::AddUnfiltered(const std::string& bytes) {
+  if (sent_ == pending_.size()) {
+    pending_.clear();
+    sent_ = 0;
+  }
+  pending_ += bytes;
+  peak_ = std::max(peak_, pending_.size() - sent_);
+}
+
 bool LinkOutput::Flush() {
   while (sent_ < pending_.size()) {
     ssize_t n = ::write(fd_, pending_.data() + sent_, pending_.size() - sent_);

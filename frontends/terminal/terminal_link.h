@@ -1,8 +1,8 @@
 // The link between the terminal frontend and the user's terminal: where the bytes come
 // from and go to. On its own it is the process's standard input and output; a launcher
 // (a BBS door, a network server) gives its own descriptors, a filter on each direction
-// (a network protocol's escapes), and the window size when the terminal reports it
-// itself instead of through the tty.
+// (a network protocol's escapes), the window size when the terminal reports it itself
+// instead of through the tty, and limits on the session (a BBS door's time).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,18 @@ class LinkFilter {
     (void)rows;
     return false;
   }
+  // Bytes the filter must send back over the link itself (a network protocol's answers
+  // to what it heard), taken after each Filter of the input: they go out at once, after
+  // what is already on its way and as they are, without the output filter.
+  virtual void TakeReply(std::string* reply) { (void)reply; }
+};
+
+// A limit on the session: when it passes, the program ends with `status` (nothing
+// half-typed is saved, as when the link is lost), and the terminal gets its last screen
+// and its modes back as at a normal end; what to say then is the launcher's business.
+struct LinkLimit {
+  int64_t milliseconds = 0;  // 0: no limit
+  int status = 0;            // what the program exits with (not 0)
 };
 
 struct TerminalLink {
@@ -36,6 +48,17 @@ struct TerminalLink {
   bool sizeFromTty = true;
   int columns = 80;
   int rows = 25;
+  // The launcher's choice of characters (1 UTF-8, 0 code page 437) over the settings and
+  // the locale, which are the host's and may say nothing of the terminal; -1: theirs.
+  int utf8 = -1;
+  // From the host's start: the time the session may take in all, and the time it may
+  // go without a key (replies of the terminal are no keys).
+  LinkLimit timeLimit;
+  LinkLimit idleLimit;
+  // Whether a signal that ended the program (SIGTERM, SIGHUP, ...) is raised again at
+  // the end, for a parent that looks for it; otherwise the process exits with 128 plus
+  // its number (a hang-up: kLinkLostStatus), for a launcher that documents statuses.
+  bool raiseEndSignal = true;
 };
 
 // The bytes on their way out: sent without blocking, as fast as the link takes them.
@@ -49,6 +72,8 @@ class LinkOutput {
     sent_ = 0;
   }
   void Add(const std::string& bytes);
+  // Bytes already in the link's own form (the input filter's reply): not filtered.
+  void AddUnfiltered(const std::string& bytes);
   // Sends what the link takes now. False when the link is lost (EPIPE, EIO, ...).
   bool Flush();
   // Sends everything, waiting up to `milliseconds` in all; false when lost or not done.

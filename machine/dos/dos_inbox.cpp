@@ -201,6 +201,31 @@ struct LineBuilder {
       Put(utf8, Cp437GlyphToUtf8(bytes[i], utf8));
     }
   }
+  // UTF-8 text: its characters, the C0 controls and DEL as the code page's pictures,
+  // anything else that could act on a terminal or is no UTF-8 as U+FFFD.
+  void PutUtf8(const uint8_t* bytes, size_t length) {
+    const char* p = reinterpret_cast<const char*>(bytes);
+    const char* end = p + length;
+    while (p < end) {
+      const char* start = p;
+      const uint32_t c = NextUtf8(&p, end);
+      char utf8[4];
+      if (c < 0x20 || c == 0x7F) Put(utf8, Cp437GlyphToUtf8(static_cast<uint8_t>(c), utf8));
+      else if (c == 0xFFFD || !WellFormed(c, static_cast<size_t>(p - start)) || (c >= 0x80 && c < 0xA0))
+        Put("\xEF\xBF\xBD", 3);  // also where NextUtf8 gave it for bytes that are no UTF-8
+      else Put(start, static_cast<size_t>(p - start));
+    }
+  }
+  // Whether a character read from `length` bytes was written in its shortest form and is
+  // a Unicode scalar value.
+  static bool WellFormed(uint32_t c, size_t length) {
+    const size_t shortest = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    return length == shortest && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+  }
+  void PutName(const uint8_t* bytes, size_t length, bool utf8) {
+    if (utf8) PutUtf8(bytes, length);
+    else PutGlyphs(bytes, length);
+  }
 };
 
 }  // namespace
@@ -244,9 +269,9 @@ size_t FormatInboxLogLine(long long unixTime, const DoorIdentity& who, const uin
   line.Put(field, length);
   length = static_cast<size_t>(std::snprintf(field, sizeof field, "\t%d\t", who.node));
   line.Put(field, length);
-  line.PutGlyphs(who.alias, std::min(who.aliasLength, kDoorNameSize));
+  line.PutName(who.alias, std::min(who.aliasLength, kDoorNameSize), who.namesUtf8);
   line.Put("\t", 1);
-  line.PutGlyphs(who.realName, std::min(who.realNameLength, kDoorNameSize));
+  line.PutName(who.realName, std::min(who.realNameLength, kDoorNameSize), who.namesUtf8);
   line.Put("\t", 1);
   line.PutGlyphs(fileName, std::strlen(reinterpret_cast<const char*>(fileName)));
   out[line.n++] = '\n';

@@ -24,6 +24,10 @@
 //   the drop file's bytes and FILE the name the record got, all turned from code page
 //   437 into UTF-8 with the bytes 0-31 and 127 as the pictures the screen shows for
 //   them (0 as a space): no tab, line break or terminal control can come from a name.
+//   A node whose BBS writes names in UTF-8 says so (namesUtf8): its names keep their
+//   characters, the controls 0-31 and 127 become the same pictures, and what is no
+//   UTF-8 (a malformed or overlong sequence, a surrogate) and the controls 128-159
+//   become U+FFFD.
 //   The application is saved even when the log cannot be written: the failure is told
 //   on standard error (for the system's log, never the caller), and DosClose succeeds.
 //
@@ -47,6 +51,7 @@ struct DoorIdentity {
   size_t aliasLength;
   uint8_t realName[kDoorNameSize];
   size_t realNameLength;
+  bool namesUtf8;  // the names are UTF-8, not code page 437
 };
 
 constexpr char kInboxLogName[] = "applications.log";

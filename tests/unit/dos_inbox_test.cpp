@@ -313,6 +313,36 @@ TEST(InboxLogLine, IsOneSafeLinePerSave) {
   EXPECT_EQ('\0', small[n]);
 }
 
+// A node whose BBS writes UTF-8 names: their characters stay, controls of either kind
+// and what is no UTF-8 cannot reach the log.
+TEST(InboxLogLine, Utf8NamesKeepTheirCharactersAndNothingElse) {
+  const std::string kFffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string name;
+    std::string logged;
+  } cases[] = {
+      {"Karl R\xC3\xA9" "e \xE2\x82\xAC \xF0\x9F\x98\x80", "Karl R\xC3\xA9" "e \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      // C0 controls and DEL as the screen's pictures, as for code page 437 names.
+      {std::string("a\tb\nc\x1b" "d\x7f", 8), "a\xE2\x97\x8B" "b\xE2\x97\x99" "c\xE2\x86\x90" "d\xE2\x8C\x82"},
+      // C1 controls (CSI among them), written as UTF-8.
+      {"x\xC2\x9B" "2J\xC2\x85y", "x" + kFffd + "2J" + kFffd + "y"},
+      // A lone continuation byte, a cut sequence, an overlong '/', an encoded surrogate,
+      // a byte that never starts UTF-8.
+      {"a\x80" "b", "a" + kFffd + "b"},
+      {"a\xE2\x82", "a" + kFffd},
+      {"a\xC0\xAF" "b", "a" + kFffd + "b"},
+      {"a\xED\xA0\x80" "b", "a" + kFffd + "b"},
+      {"a\xFF" "b", "a" + kFffd + "b"},
+  };
+  for (const Case& c : cases) {
+    DoorIdentity who = Who(7, c.name, "R");
+    who.namesUtf8 = true;
+    char line[2048];
+    const size_t n = FormatInboxLogLine(0, who, Name("f.APP"), line, sizeof line);
+    EXPECT_EQ("1970-01-01T00:00:00Z\t7\t" + c.logged + "\tR\tf.APP\n", std::string(line, n)) << c.name;
+  }
+}
+
 // Many nodes saving one name at the same moment: every record is kept, whole, under a
 // name of its own, and the log has a line for each.
 TEST_F(DoorInbox, NodesSavingOneNameAtOnceKeepEveryRecord) {

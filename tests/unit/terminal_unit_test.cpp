@@ -15,6 +15,7 @@
 #include "bios_video.h"
 #include "cell_painter.h"
 #include "cp437.h"
+#include "display_timing.h"
 #include "dos_console.h"
 #include "dos_standard_output.h"
 #include "font_text.h"
@@ -25,6 +26,7 @@
 #include "rom_text_finder.h"
 #include "rotozoom.h"
 #include "screen_render.h"
+#include "session_limits.h"
 #include "terminal_detect.h"
 #include "terminal_keys.h"
 #include "terminal_options.h"
@@ -33,6 +35,50 @@
 #include "vga_rom.h"
 
 namespace {
+
+// ---- a launcher's limits on a session ----
+
+constexpr uint64_t kSecond = timing::TicksFromMicroseconds(1'000'000);
+
+TEST(SessionLimits, TheTimeLimitCountsFromTheStartAndTheIdleLimitFromTheLastKey) {
+  const uint64_t start = 1000 * kSecond;
+  SessionLimits limits;
+  limits.Start({60'000, 76}, {10'000, 75}, start);
+  EXPECT_EQ(start + 10 * kSecond, limits.NextDeadline());
+  EXPECT_EQ(0, limits.Passed(start + 10 * kSecond - 1));
+  EXPECT_EQ(75, limits.Passed(start + 10 * kSecond));
+  // A key moves the idle limit on, never back.
+  limits.KeyTyped(start + 8 * kSecond);
+  limits.KeyTyped(start + 5 * kSecond);
+  EXPECT_EQ(0, limits.Passed(start + 18 * kSecond - 1));
+  EXPECT_EQ(75, limits.Passed(start + 18 * kSecond));
+  EXPECT_EQ(start + 18 * kSecond, limits.NextDeadline());
+  // Keys do not move the time limit; when both have passed, the time limit is told.
+  limits.KeyTyped(start + 55 * kSecond);
+  EXPECT_EQ(start + 60 * kSecond, limits.NextDeadline());
+  EXPECT_EQ(0, limits.Passed(start + 60 * kSecond - 1));
+  EXPECT_EQ(76, limits.Passed(start + 60 * kSecond));
+  EXPECT_EQ(76, limits.Passed(start + 100 * kSecond));
+}
+
+TEST(SessionLimits, NoLimitNeverPasses) {
+  struct Case {
+    LinkLimit time, idle;
+    uint64_t deadline;
+  } cases[] = {
+      {{0, 76}, {0, 75}, UINT64_MAX},
+      {{0, 76}, {2'000, 75}, 2 * kSecond},
+      {{3'000, 76}, {0, 75}, 3 * kSecond},
+  };
+  for (const Case& c : cases) {
+    SessionLimits limits;
+    limits.Start(c.time, c.idle, 0);
+    EXPECT_EQ(c.deadline, limits.NextDeadline());
+    if (c.deadline == UINT64_MAX) EXPECT_EQ(0, limits.Passed(UINT64_MAX / 2));
+    else EXPECT_NE(0, limits.Passed(c.deadline));
+    EXPECT_EQ(0, limits.Passed(std::min(c.deadline, 4 * kSecond) - 1));
+  }
+}
 
 // ---- keys ----
 
