@@ -128,7 +128,15 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
     size_t end = done;
     while (end < bytes.size() && (utf8_ || static_cast<uint8_t>(bytes[end]) < 0x80)) ++end;
     size_t n = termkey_push_bytes(tk_->tk, bytes.data() + done, end - done);
-    if (n == 0) break;  // the decoder's buffer is full; Push is given no more than it takes
+    if (n == 0 || n == static_cast<size_t>(-1)) {  // -1 (ENOMEM): it took nothing
+      // The decoder's buffer is full (keys typed while the terminal was being asked what
+      // it is come all at once): what it holds is decoded ahead to make room, a sequence
+      // cut at the buffer's end included, so no key is lost.
+      Decode(&ready_, false);
+      if (termkey_get_buffer_remaining(tk_->tk) == 0) Decode(&ready_, true);
+      if (termkey_get_buffer_remaining(tk_->tk) == 0) break;  // cannot happen: forced, it empties
+      continue;
+    }
     done += n;
   }
 }

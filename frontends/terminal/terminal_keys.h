@@ -32,7 +32,8 @@ class TerminalKeys {
   TerminalKeys& operator=(const TerminalKeys&) = delete;
 
   void SetDel127IsDelete(bool on) { del127IsDelete_ = on; }
-  // Takes bytes from the terminal.
+  // Takes bytes from the terminal, all of them (what does not fit in the decoder's buffer
+  // is decoded ahead).
   void Push(const uint8_t* data, size_t size);
   // Appends the keys that are complete. An Escape that may begin a sequence is held
   // until `force` (the host's wait for the rest has passed).

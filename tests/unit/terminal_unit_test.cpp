@@ -168,6 +168,30 @@ TEST(TerminalKeys, CrThenLfInTheNextReadIsStillOneEnter) {
   EXPECT_EQ('y', KeyChar(got[2].stroke));
 }
 
+// Keys typed while the terminal is being asked what it is come to the decoder at once:
+// far more than its buffer holds, with sequences cut anywhere. Every key stays, in order.
+TEST(TerminalKeys, ABurstLongerThanTheDecodersBufferKeepsEveryKey) {
+  for (bool utf8 : {true, false}) {
+    std::string bytes;
+    std::vector<uint16_t> want;
+    for (int i = 0; i < 300; ++i) {
+      bytes += static_cast<char>('a' + i % 26);
+      want.push_back(0);
+      bytes += "\x1b[6~";  // PgDn
+      want.push_back(MakeKey(0x51, 0));
+    }
+    TerminalKeys keys(utf8);
+    keys.Push(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::vector<TerminalKey> got;
+    keys.Decode(&got, false);
+    ASSERT_EQ(want.size(), got.size()) << (utf8 ? "utf8" : "cp437");
+    for (size_t i = 0; i < got.size(); i += 2) {
+      EXPECT_EQ('a' + static_cast<int>(i / 2) % 26, KeyChar(got[i].stroke)) << i;
+      EXPECT_EQ(want[i + 1], got[i + 1].stroke) << i + 1;
+    }
+  }
+}
+
 TEST(TerminalKeys, RawCodePage437BytesAreTheirCharacters) {
   TerminalKeys keys(false);
   std::vector<TerminalKey> got;
