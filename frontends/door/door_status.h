@@ -12,3 +12,6 @@ constexpr int kDoorTimeUpStatus = 76;
 // The link to the caller was lost (end of input, a failed write, a hangup): the same
 // status as the terminal frontend's on a lost link.
 constexpr int kDoorLinkLostStatus = 129;
+// The terminal frontend could not start on the connection (the tty's modes cannot be
+// set): said on standard error.
+constexpr int kDoorNoTerminalStatus = 1;

@@ -1,0 +1,115 @@
+#include "door_link.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "socket_handle.h"
+#include "telnet_codec.h"
+
+// The caller's bytes: telnet taken out; the protocol's answers handed to the frontend to
+// send, the window size from NAWS.
+class DoorConnection::Input final : public LinkFilter {
+ public:
+  explicit Input(TelnetCodec* codec) : codec_(codec) {}
+  void Filter(const uint8_t* in, size_t size, std::string* out) override { codec_->Decode(in, size, out, &reply_); }
+  void TakeReply(std::string* reply) override {
+    reply->append(reply_);
+    reply_.clear();
+  }
+  bool SizeChanged(int* columns, int* rows) override {
+    int c = 0, r = 0;
+    if (!codec_->TakeWindowSize(&c, &r)) return false;
+    // A dimension the caller's client does not know is taken as the PC's screen.
+    *columns = c > 0 ? c : 80;
+    *rows = r > 0 ? r : 25;
+    return true;
+  }
+
+ private:
+  TelnetCodec* codec_;
+  std::string reply_;
+};
+
+class DoorConnection::Output final : public LinkFilter {
+ public:
+  explicit Output(TelnetCodec* codec) : codec_(codec) {}
+  void Filter(const uint8_t* in, size_t size, std::string* out) override { codec_->Encode(in, size, out); }
+
+ private:
+  TelnetCodec* codec_;
+};
+
+DoorConnection::DoorConnection() = default;
+DoorConnection::~DoorConnection() = default;
+
+void DoorConnection::Choose(const DropFile& drop, bool utf8) {
+  link_ = TerminalLink{};
+  link_.utf8 = utf8 ? 1 : 0;
+  socket_ = drop.comm == DoorComm::Telnet && IsStreamSocket(drop.handle);
+  if (socket_) {
+    codec_ = std::make_unique<TelnetCodec>();
+    input_ = std::make_unique<Input>(codec_.get());
+    output_ = std::make_unique<Output>(codec_.get());
+    link_.inputFd = link_.outputFd = drop.handle;
+    link_.inputFilter = input_.get();
+    link_.outputFilter = output_.get();
+    link_.tty = false;
+    // The size is what the caller's client reports (NAWS); until then the PC's screen.
+    link_.sizeFromTty = false;
+  } else {
+    link_.inputFd = 0;
+    link_.outputFd = 1;
+    link_.tty = isatty(0) != 0;
+    link_.sizeFromTty = isatty(1) != 0;
+  }
+}
+
+bool DoorConnection::WriteAll(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    // On a socket without SIGPIPE, whatever the process does with the signal.
+    ssize_t n = socket_ ? ::send(link_.outputFd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
+                        : ::write(link_.outputFd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Non-blocking (the frontend leaves it so until its restore): wait for room, a
+      // few seconds at most.
+      pollfd p{link_.outputFd, POLLOUT, 0};
+      if (::poll(&p, 1, 3000) <= 0) return false;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DoorConnection::Open() { return !socket_ || WriteAll(codec_->Opening()); }
+
+void DoorConnection::SayLine(const std::string& text, bool afterScreen) {
+  // Under the PC's screen, in plain colours, whatever the program left there.
+  std::string line = (afterScreen ? "\x1b[0m\x1b[25H\r\n" : "\r\n") + text + "\r\n", wire;
+  if (output_) output_->Filter(reinterpret_cast<const uint8_t*>(line.data()), line.size(), &wire);
+  else wire = line;
+  WriteAll(wire);
+}
+
+bool KeepStandardErrorFromCaller(int outputFd) {
+  struct stat err {}, out {};
+  if (fstat(2, &err) != 0 || fstat(outputFd, &out) != 0) return false;
+  const bool sameTerminal = isatty(2) && S_ISCHR(err.st_mode) && S_ISCHR(out.st_mode) && err.st_rdev == out.st_rdev;
+  const bool sameFile = err.st_dev == out.st_dev && err.st_ino == out.st_ino;
+  if (!sameTerminal && !sameFile) return false;
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return false;
+  dup2(null, 2);
+  close(null);
+  return true;
+}
