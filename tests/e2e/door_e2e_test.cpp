@@ -158,7 +158,11 @@ TEST_F(DoorSocket, TwoNodesSavingTheSameNameAtOnceKeepBoth) {
   EXPECT_TRUE(Entries(inbox).empty());
   peers[0].Send("\r");
   peers[1].Send("\r");
-  ASSERT_TRUE(peers[0].WaitFor([&] { return Entries(inbox).size() == 3; })) << Describe(TakeSnapshot(inbox));
+  // Both callers' screens are kept up with (their doors wait for the terminal's answers).
+  ASSERT_TRUE(peers[0].WaitFor([&] {
+    peers[1].Pump(0);
+    return Entries(inbox).size() == 3;
+  })) << Describe(TakeSnapshot(inbox));
   for (TelnetPeer& p : peers) {
     p.Send("\x1b");
     EXPECT_EQ(0, p.WaitExit()) << p.err();
