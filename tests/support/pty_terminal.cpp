@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <utmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -44,9 +45,18 @@ bool PtyTerminal::Start(const std::string& binary, const std::vector<std::string
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(columns());
   ws.ws_row = static_cast<unsigned short>(rows());
-  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-  if (pid_ < 0) return false;
+  // The modes are read before the program exists: it may set its own at once.
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) return false;
+  tcgetattr(master_, &initialModes_);
+  pid_ = fork();
+  if (pid_ < 0) {
+    close(slave);
+    return false;
+  }
   if (pid_ == 0) {
+    close(master_);
+    if (login_tty(slave) != 0) _exit(126);
     if (chdir(workdir.c_str()) != 0) _exit(126);
     setenv("MORVA_VIDEO", "terminal", 1);
     setenv("TERM", "xterm-256color", 1);
@@ -63,7 +73,7 @@ bool PtyTerminal::Start(const std::string& binary, const std::vector<std::string
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
-  tcgetattr(master_, &initialModes_);
+  close(slave);
   // Only this side holds the terminal: a program started later must not keep it open.
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
