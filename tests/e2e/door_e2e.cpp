@@ -90,6 +90,15 @@ std::string ArtistRecord(const std::vector<std::string>& answers) {
   return record;
 }
 
+std::string FirstDifference(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  if (got.size() != want.size()) return std::to_string(got.size()) + " bytes, not " + std::to_string(want.size());
+  size_t i = 0;
+  while (got[i] == want[i]) ++i;
+  return "byte " + std::to_string(i) + " (field " + std::to_string(i / 80 + 1) + ") is " +
+         std::to_string(static_cast<uint8_t>(got[i])) + ", not " + std::to_string(static_cast<uint8_t>(want[i]));
+}
+
 std::string ArtistFormScript(const std::vector<std::string>& answers) {
   std::string script = "key Enter\n";
   for (const std::string& a : answers) {

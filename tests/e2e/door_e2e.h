@@ -41,6 +41,8 @@ std::string ArtistFormKeys(const std::vector<std::string>& answers, bool last = 
 // The record those answers give in a fresh run: each answer in its 80 bytes, zeros after
 // it, "artist" in field 25.
 std::string ArtistRecord(const std::vector<std::string>& answers);
+// Where two records first differ (the byte and its field), or "" when they are the same.
+std::string FirstDifference(const std::string& got, const std::string& want);
 // The same keys as a headless script (each byte a "key N", Enter "key Enter").
 std::string ArtistFormScript(const std::vector<std::string>& answers);
 

@@ -26,16 +26,6 @@ std::string Show(const std::vector<TelnetCommand>& commands) {
   return out;
 }
 
-// Where two byte strings first differ, for a readable failure.
-std::string FirstDifference(const std::string& got, const std::string& want) {
-  if (got == want) return "";
-  if (got.size() != want.size()) return std::to_string(got.size()) + " bytes, not " + std::to_string(want.size());
-  size_t i = 0;
-  while (got[i] == want[i]) ++i;
-  return "byte " + std::to_string(i) + " (field " + std::to_string(i / 80 + 1) + ") is " +
-         std::to_string(static_cast<uint8_t>(got[i])) + ", not " + std::to_string(static_cast<uint8_t>(want[i]));
-}
-
 // The door's commands when the caller answers as a character-mode client does: the
 // opening, then, after the caller's WILL TERMINAL-TYPE, the request for the type.
 const std::vector<TelnetCommand> kDoorOpening = {
@@ -181,7 +171,8 @@ TEST_F(DoorSocket, TwoNodesSavingTheSameNameAtOnceKeepBoth) {
     ASSERT_EQ(5u, entry.size()) << entry[0];
     int node = entry[1] == "1" ? 0 : 1;
     EXPECT_EQ(callers[node].alias, entry[2]);
-    EXPECT_EQ(want[node], ReadText(inbox + "/" + entry[4])) << entry[4] << " logged for node " << entry[1];
+    EXPECT_EQ("", FirstDifference(ReadText(inbox + "/" + entry[4]), want[node]))
+        << entry[4] << " logged for node " << entry[1];
   }
   EXPECT_NE(log[0][4], log[1][4]);
 }
@@ -241,7 +232,7 @@ TEST_F(DoorSocket, DISABLED_KeysTypedBeforeTheFirstScreenAreAllKept) {
   ASSERT_TRUE(peer.Start(kDoor, Args(drop, {"applicant"}), dir.path()));
   peer.Send(ArtistFormKeys(answers));
   ASSERT_TRUE(peer.WaitFor([&] { return FileExists(inbox + "/KR-art.APP"); })) << peer.RowText(20);
-  EXPECT_EQ(ArtistRecord(answers), ReadText(inbox + "/KR-art.APP"));
+  EXPECT_EQ("", FirstDifference(ReadText(inbox + "/KR-art.APP"), ArtistRecord(answers)));
   peer.Send("\x1b");
   EXPECT_EQ(0, peer.WaitExit()) << peer.err();
 }

@@ -53,7 +53,7 @@ TEST_F(DoorStdio, AWholeArtistApplicationThroughAPseudoTerminalIsSavedAndLogged)
   EXPECT_TRUE(t.CursorVisible());
 
   EXPECT_EQ((std::set<std::string>{"KR-art.APP", "applications.log"}), Entries(inbox));
-  EXPECT_EQ(ArtistRecord(stored), ReadText(inbox + "/KR-art.APP"));
+  EXPECT_EQ("", FirstDifference(ReadText(inbox + "/KR-art.APP"), ArtistRecord(stored)));
   auto log = LogEntries(inbox);
   ASSERT_EQ(1u, log.size());
   ASSERT_EQ(5u, log[0].size()) << log[0][0];
