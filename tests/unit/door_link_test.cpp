@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "door_link.h"
@@ -154,6 +157,60 @@ TEST(DoorConnection, OpeningAnUnusableSocketFails) {
   close(socket.fds[1]);
   socket.fds[1] = -1;
   EXPECT_FALSE(connection.Open());
+}
+
+// A pseudo-terminal's slave, opened `count` times (descriptors of one terminal).
+struct Pty {
+  int master = -1;
+  int slaves[2] = {-1, -1};
+  explicit Pty(int count) {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(0, grantpt(master));
+    EXPECT_EQ(0, unlockpt(master));
+    for (int i = 0; i < count; ++i) slaves[i] = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  ~Pty() {
+    for (int fd : {master, slaves[0], slaves[1]})
+      if (fd >= 0) close(fd);
+  }
+};
+
+// In a child: standard output on `out`, standard error on `err`; the child tells by its
+// status whether standard error then went to /dev/null (1) or stayed (0), and whether
+// the function said so alike.
+int StandardErrorRedirectedWith(int out, int err) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(90);
+    const bool said = KeepStandardErrorFromCaller(1);
+    struct stat now {}, null {};
+    if (fstat(2, &now) != 0 || stat("/dev/null", &null) != 0) _exit(91);
+    const bool isNull = S_ISCHR(now.st_mode) && now.st_rdev == null.st_rdev;
+    if (said != isNull) _exit(92);
+    _exit(isNull ? 1 : 0);
+  }
+  int status = 0;
+  EXPECT_EQ(pid, waitpid(pid, &status, 0));
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DoorStandardError, GoesNowhereWhenItIsTheCallersTerminalOrStream) {
+  SocketPair socket, other;
+  Pty oneTerminal(2), anotherTerminal(1);
+  int pipeFds[2];
+  ASSERT_EQ(0, pipe2(pipeFds, O_CLOEXEC));
+  // Two descriptors of one terminal (not dups of each other): still the caller's.
+  EXPECT_EQ(1, StandardErrorRedirectedWith(oneTerminal.slaves[0], oneTerminal.slaves[1]));
+  // The caller's socket or pipe also as standard error.
+  EXPECT_EQ(1, StandardErrorRedirectedWith(socket.fds[0], socket.fds[0]));
+  EXPECT_EQ(1, StandardErrorRedirectedWith(pipeFds[1], pipeFds[1]));
+  // The BBS's own log, another terminal or another socket: left alone.
+  EXPECT_EQ(0, StandardErrorRedirectedWith(oneTerminal.slaves[0], anotherTerminal.slaves[0]));
+  EXPECT_EQ(0, StandardErrorRedirectedWith(socket.fds[0], other.fds[0]));
+  EXPECT_EQ(0, StandardErrorRedirectedWith(oneTerminal.slaves[0], pipeFds[1]));
+  close(pipeFds[0]);
+  close(pipeFds[1]);
 }
 
 }  // namespace
