@@ -1,0 +1,122 @@
+// The door on standard input and output, as BBS software runs a stdio door under a
+// pseudo-terminal: a DOOR32.SYS whose handle is -1 (no socket), the terminal in raw mode
+// while the door runs and its modes given back whatever ends the session.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door_e2e.h"
+#include "pty_terminal.h"
+
+namespace {
+
+class DoorStdio : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(0, mkdir(inbox.c_str(), 0755)); }
+  TempDir dir;
+  std::string inbox = dir / "inbox";
+};
+
+void ExpectModesRestored(const PtyTerminal& t) {
+  termios after = t.Modes();
+  const termios& before = t.initialModes();
+  EXPECT_EQ(before.c_iflag, after.c_iflag);
+  EXPECT_EQ(before.c_oflag, after.c_oflag);
+  EXPECT_EQ(before.c_lflag, after.c_lflag);
+  EXPECT_EQ(before.c_cflag, after.c_cflag);
+}
+
+// Raw input while the door runs (so the caller's keys come one by one, unechoed).
+void ExpectRawModes(const PtyTerminal& t) { EXPECT_EQ(0u, t.Modes().c_lflag & (ICANON | ECHO)); }
+
+TEST_F(DoorStdio, AWholeArtistApplicationThroughAPseudoTerminalIsSavedAndLogged) {
+  std::vector<std::string> answers = ArtistAnswers("tty");
+  answers[0] = "Ren\xc3\xa9" "e";  // typed in UTF-8 by a UTF-8 node's caller
+  std::vector<std::string> stored = answers;
+  stored[0] = "Ren\x82" "e";  // kept in code page 437
+  Caller who{"Tty Tim", "Tim Tester", 5};
+  std::string drop = WriteDoor32Sys(dir.path(), -1, who);
+  PtyTerminal t(80, 25);
+  ASSERT_TRUE(t.Start(kDoor, {"--inbox", inbox, "--charset", "utf8", drop, "applicant"}, dir.path()));
+  ASSERT_TRUE(AtTheTitleMenu(t));
+  ExpectRawModes(t);
+  t.Send(ArtistFormKeys(answers));
+  ASSERT_TRUE(t.WaitFor([&] { return FileExists(inbox + "/KR-art.APP"); }));
+  t.Send("\x1b");
+  EXPECT_EQ(0, t.WaitExit());
+  ExpectModesRestored(t);
+  EXPECT_TRUE(t.CursorVisible());
+
+  EXPECT_EQ((std::set<std::string>{"KR-art.APP", "applications.log"}), Entries(inbox));
+  EXPECT_EQ("", FirstDifference(ReadText(inbox + "/KR-art.APP"), ArtistRecord(stored)));
+  auto log = LogEntries(inbox);
+  ASSERT_EQ(1u, log.size());
+  ASSERT_EQ(5u, log[0].size()) << log[0][0];
+  EXPECT_EQ("5", log[0][1]);
+  EXPECT_EQ("Tty Tim", log[0][2]);
+  EXPECT_EQ("KR-art.APP", log[0][4]);
+}
+
+TEST_F(DoorStdio, AHangupInAFormEndsTheDoorWithTheModesBackAndNothingSaved) {
+  std::vector<std::string> answers = ArtistAnswers("hup");
+  struct Case {
+    const char* name;
+    bool closeTerminal;  // the terminal goes away, or only the signal comes
+  };
+  for (const Case& c : {Case{"SIGHUP with the terminal still there", false}, Case{"the terminal closed", true}}) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal t(80, 25);
+    std::string drop = WriteDoor32Sys(dir.path(), -1, Caller{});
+    ASSERT_TRUE(t.Start(kDoor, {"--inbox", inbox, "--charset", "utf8", drop, "applicant"}, dir.path()));
+    ASSERT_TRUE(AtTheTitleMenu(t));
+    t.Send(ArtistFormKeys(answers, false));
+    ASSERT_TRUE(t.WaitForTextAnywhere(answers[23]));
+    ExpectRawModes(t);
+    if (c.closeTerminal) {
+      t.Hangup();
+    } else {
+      kill(t.pid(), SIGHUP);
+    }
+    EXPECT_EQ(kLinkLostStatus, t.WaitExit());
+    if (!c.closeTerminal) {
+      ExpectModesRestored(t);
+      EXPECT_TRUE(t.CursorVisible());
+    }
+    EXPECT_TRUE(Entries(inbox).empty()) << Describe(TakeSnapshot(inbox));
+  }
+}
+
+struct TimeLeft {
+  const char* name;
+  std::function<std::string(const std::string& dir)> write;
+};
+
+TEST_F(DoorStdio, TwoSecondsLeftEndTheDoorWithAGoodbyeTheModesBackAndNothingSaved) {
+  std::vector<std::string> answers = ArtistAnswers("late");
+  const TimeLeft cases[] = {
+      {"DOOR.SYS, seconds on line 18", [](const std::string& d) { return WriteDoorSys(d, Caller{}, 2); }},
+      {"CHAIN.TXT, seconds on line 16", [](const std::string& d) { return WriteChainTxt(d, Caller{}, 2); }},
+  };
+  for (const TimeLeft& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    PtyTerminal t(80, 25);
+    ASSERT_TRUE(t.Start(kDoor, {"--inbox", inbox, "--charset", "utf8", c.write(d.path()), "applicant"}, d.path()));
+    // Half a form typed at once (the door may still be starting when the time is up,
+    // so the test waits for nothing before it).
+    answers.resize(6);
+    t.Send(ArtistFormKeys(answers, false));
+    EXPECT_EQ(kTimeUpStatus, t.WaitExit());
+    EXPECT_EQ(kTimeUpGoodbye, LastLine(t));
+    ExpectModesRestored(t);
+    EXPECT_TRUE(t.CursorVisible());
+    EXPECT_TRUE(Entries(inbox).empty()) << Describe(TakeSnapshot(inbox));
+  }
+}
+
+}  // namespace
