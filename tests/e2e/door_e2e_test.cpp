@@ -222,10 +222,10 @@ TEST_F(DoorSocket, AMalformedDropFileEndsWithOneLineAndSendsTheCallerNothing) {
 
 namespace {
 
-// Disabled until the terminal frontend keeps them: the keys that come while it asks the
-// terminal what it is are given to its key decoder all at once at the start, and what
-// does not fit in the decoder's 256 bytes is lost, so the form stalls in field 13.
-TEST_F(DoorSocket, DISABLED_KeysTypedBeforeTheFirstScreenAreAllKept) {
+// A caller who types a whole form before the title menu shows: the keys come while the
+// door asks the terminal what it is, and reach the key decoder all at once, far more
+// than its buffer holds. None is lost.
+TEST_F(DoorSocket, KeysTypedBeforeTheFirstScreenAreAllKept) {
   std::vector<std::string> answers = ArtistAnswers("ahead");
   TelnetPeer peer;
   std::string drop = WriteDoor32Sys(dir.path(), kDoorSocketFd, Caller{});
