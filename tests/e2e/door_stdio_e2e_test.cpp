@@ -22,15 +22,6 @@ class DoorStdio : public ::testing::Test {
   std::string inbox = dir / "inbox";
 };
 
-void ExpectModesRestored(const PtyTerminal& t) {
-  termios after = t.Modes();
-  const termios& before = t.initialModes();
-  EXPECT_EQ(before.c_iflag, after.c_iflag);
-  EXPECT_EQ(before.c_oflag, after.c_oflag);
-  EXPECT_EQ(before.c_lflag, after.c_lflag);
-  EXPECT_EQ(before.c_cflag, after.c_cflag);
-}
-
 // Raw input while the door runs (so the caller's keys come one by one, unechoed).
 void ExpectRawModes(const PtyTerminal& t) { EXPECT_EQ(0u, t.Modes().c_lflag & (ICANON | ECHO)); }
 
@@ -49,7 +40,7 @@ TEST_F(DoorStdio, AWholeArtistApplicationThroughAPseudoTerminalIsSavedAndLogged)
   ASSERT_TRUE(t.WaitFor([&] { return FileExists(inbox + "/KR-art.APP"); }));
   t.Send("\x1b");
   EXPECT_EQ(0, t.WaitExit());
-  ExpectModesRestored(t);
+  EXPECT_EQ("", t.ModesChangedSinceStart());
   EXPECT_TRUE(t.CursorVisible());
 
   EXPECT_EQ((std::set<std::string>{"KR-art.APP", "applications.log"}), Entries(inbox));
@@ -84,7 +75,7 @@ TEST_F(DoorStdio, AHangupInAFormEndsTheDoorWithTheModesBackAndNothingSaved) {
     }
     EXPECT_EQ(kLinkLostStatus, t.WaitExit());
     if (!c.closeTerminal) {
-      ExpectModesRestored(t);
+      EXPECT_EQ("", t.ModesChangedSinceStart());
       EXPECT_TRUE(t.CursorVisible());
     }
     EXPECT_TRUE(Entries(inbox).empty()) << Describe(TakeSnapshot(inbox));
@@ -113,7 +104,7 @@ TEST_F(DoorStdio, TwoSecondsLeftEndTheDoorWithAGoodbyeTheModesBackAndNothingSave
     t.Send(ArtistFormKeys(answers, false));
     EXPECT_EQ(kTimeUpStatus, t.WaitExit());
     EXPECT_EQ(kTimeUpGoodbye, LastLine(t));
-    ExpectModesRestored(t);
+    EXPECT_EQ("", t.ModesChangedSinceStart());
     EXPECT_TRUE(t.CursorVisible());
     EXPECT_TRUE(Entries(inbox).empty()) << Describe(TakeSnapshot(inbox));
   }

@@ -227,12 +227,7 @@ TEST_F(Terminal, EveryWayOutRestoresTheTerminal) {
     EXPECT_EQ(0u, running.c_lflag & (ICANON | ECHO | ISIG));
     w.end(t);
     EXPECT_EQ(w.status, t.WaitExit());
-    termios after = t.Modes();
-    const termios& before = t.initialModes();
-    EXPECT_EQ(before.c_iflag, after.c_iflag);
-    EXPECT_EQ(before.c_oflag, after.c_oflag);
-    EXPECT_EQ(before.c_lflag, after.c_lflag);
-    EXPECT_EQ(before.c_cflag, after.c_cflag);
+    EXPECT_EQ("", t.ModesChangedSinceStart());
     EXPECT_TRUE(t.CursorVisible());
     // The colours are reset after the last drawing.
     const std::string& raw = t.raw();

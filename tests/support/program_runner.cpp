@@ -12,6 +12,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "child_exec.h"
+
 TempDir::TempDir() {
   char tmpl[] = "/tmp/morvatestXXXXXX";
   if (mkdtemp(tmpl)) path_ = tmpl;
@@ -64,13 +66,7 @@ Child StartHeadless(const std::string& binary, const std::vector<std::string>& a
     if (!in || !out || !err) _exit(126);
     setenv("MORVA_VIDEO", "headless", 1);
     setenv("MORVA_SCRIPT", scriptPath.c_str(), 1);
-    for (const auto& [k, v] : setup.env) setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    ExecChild(binary, args, setup.env);
   }
   return child;
 }

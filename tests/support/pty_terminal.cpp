@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "child_exec.h"
 
 namespace {
 
@@ -60,18 +63,8 @@ bool PtyTerminal::Start(const std::string& binary, const std::vector<std::string
     if (chdir(workdir.c_str()) != 0) _exit(126);
     setenv("MORVA_VIDEO", "terminal", 1);
     setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
-    unsetenv("COLORTERM");
-    unsetenv("DISPLAY");
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    SetTestTerminalEnvironment();
+    ExecChild(binary, args, env);
   }
   close(slave);
   // Only this side holds the terminal: a program started later must not keep it open.
@@ -84,6 +77,23 @@ termios PtyTerminal::Modes() const {
   termios t{};
   tcgetattr(master_, &t);
   return t;
+}
+
+std::string PtyTerminal::ModesChangedSinceStart() const {
+  const termios now = Modes();
+  std::string out;
+  auto check = [&](const char* name, tcflag_t before, tcflag_t after) {
+    if (before == after) return;
+    char line[80];
+    std::snprintf(line, sizeof line, "%s 0x%x now 0x%x; ", name, static_cast<unsigned>(before),
+                  static_cast<unsigned>(after));
+    out += line;
+  };
+  check("c_iflag", initialModes_.c_iflag, now.c_iflag);
+  check("c_oflag", initialModes_.c_oflag, now.c_oflag);
+  check("c_lflag", initialModes_.c_lflag, now.c_lflag);
+  check("c_cflag", initialModes_.c_cflag, now.c_cflag);
+  return out;
 }
 
 void PtyTerminal::Send(const std::string& bytes) {

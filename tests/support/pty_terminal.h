@@ -23,10 +23,11 @@ class PtyTerminal : public TerminalScreen {
   // (MORVA_VIDEO=terminal and TERM are set by default). False when it cannot start.
   bool Start(const std::string& binary, const std::vector<std::string>& args, const std::string& workdir,
              const std::map<std::string, std::string>& env = {});
-  // What the pty's termios were before the program started.
-  const termios& initialModes() const { return initialModes_; }
   // The pty's termios now.
   termios Modes() const;
+  // "" when the pty's modes are back as they were before the program started; else which
+  // flags differ.
+  std::string ModesChangedSinceStart() const;
 
   void Send(const std::string& bytes);
   // Reads to the end of the output and reaps the program: its exit status, or 128 +

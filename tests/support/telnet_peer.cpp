@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "cp437.h"
+#include "child_exec.h"
 
 namespace {
 
@@ -86,18 +87,8 @@ bool TelnetPeer::Start(const std::string& binary, const std::vector<std::string>
     close_range(3, kDoorSocketFd - 1, 0);
     close_range(kDoorSocketFd + 1, ~0U, 0);
     if (chdir(workdir.c_str()) != 0) _exit(126);
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
-    unsetenv("COLORTERM");
-    unsetenv("DISPLAY");
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    SetTestTerminalEnvironment();
+    ExecChild(binary, args, env);
   }
   close(pair[1]);
   socket_ = pair[0];
