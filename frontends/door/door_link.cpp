@@ -1,12 +1,8 @@
 #include "door_link.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "socket_handle.h"
 #include "telnet_codec.h"
@@ -69,36 +65,20 @@ void DoorConnection::Choose(const DropFile& drop, bool utf8) {
   }
 }
 
-bool DoorConnection::WriteAll(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    // On a socket without SIGPIPE, whatever the process does with the signal.
-    ssize_t n = socket_ ? ::send(link_.outputFd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
-                        : ::write(link_.outputFd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Non-blocking (the frontend leaves it so until its restore): wait for room, a
-      // few seconds at most.
-      pollfd p{link_.outputFd, POLLOUT, 0};
-      if (::poll(&p, 1, 3000) <= 0) return false;
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return false;
-    }
-  }
-  return true;
+bool DoorConnection::Send(const std::string& bytes, LinkFilter* filter) {
+  // The link may be non-blocking (the frontend leaves it so until its restore): a few
+  // seconds at most for room.
+  LinkOutput out;
+  out.Reset(link_.outputFd, filter);
+  out.Add(bytes);
+  return out.Drain(3000);
 }
 
-bool DoorConnection::Open() { return !socket_ || WriteAll(codec_->Opening()); }
+bool DoorConnection::Open() { return !socket_ || Send(codec_->Opening(), nullptr); }
 
 void DoorConnection::SayLine(const std::string& text, bool afterScreen) {
   // Under the PC's screen, in plain colours, whatever the program left there.
-  std::string line = (afterScreen ? "\x1b[0m\x1b[25H\r\n" : "\r\n") + text + "\r\n", wire;
-  if (output_) output_->Filter(reinterpret_cast<const uint8_t*>(line.data()), line.size(), &wire);
-  else wire = line;
-  WriteAll(wire);
+  Send((afterScreen ? "\x1b[0m\x1b[25H\r\n" : "\r\n") + text + "\r\n", output_.get());
 }
 
 bool KeepStandardErrorFromCaller(int outputFd) {

@@ -35,7 +35,8 @@ class DoorConnection {
  private:
   class Input;
   class Output;
-  bool WriteAll(const std::string& bytes);
+  // Sends `bytes` through `filter` (none: as they are); false when the link is lost.
+  bool Send(const std::string& bytes, LinkFilter* filter);
 
   TerminalLink link_;
   bool socket_ = false;

@@ -155,8 +155,16 @@ class TerminalHost final : public Host {
   // shell's prompt.
   void SettleReplies() {
     if (!acknowledges_) return;
-    uint64_t deadline = Now() + timing::TicksFromMicroseconds(1'000'000);
-    while (replyFilter_.answers() < asked_) {
+    std::string rest;
+    ReadReplies(Now() + timing::TicksFromMicroseconds(1'000'000), [&] { return replyFilter_.answers() >= asked_; },
+                &rest);
+  }
+
+  // Reads the terminal's replies until `done` holds, the input ends or `deadline` passes;
+  // what else came (keys) goes to `passed`.
+  template <typename Done>
+  void ReadReplies(uint64_t deadline, Done done, std::string* passed) {
+    while (!done()) {
       uint64_t now = Now();
       if (now >= deadline) return;
       pollfd p{link_.inputFd, POLLIN, 0};
@@ -165,8 +173,8 @@ class TerminalHost final : public Host {
       uint8_t buf[512];
       ssize_t n = ::read(link_.inputFd, buf, sizeof buf);
       if (n <= 0) return;
-      std::string bytes = Unfilter(buf, static_cast<size_t>(n)), rest;
-      replyFilter_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &rest);
+      std::string bytes = Unfilter(buf, static_cast<size_t>(n));
+      replyFilter_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), passed);
     }
   }
 
@@ -177,19 +185,8 @@ class TerminalHost final : public Host {
     if (milliseconds <= 0) return passed;
     output_.Add(TerminalQueries());
     if (!output_.Drain(milliseconds)) return passed;
-    uint64_t deadline = Now() + timing::TicksFromMicroseconds(static_cast<uint64_t>(milliseconds) * 1000);
-    while (!replyFilter_.Done()) {
-      uint64_t now = Now();
-      if (now >= deadline) break;
-      pollfd p{link_.inputFd, POLLIN, 0};
-      int ms = static_cast<int>(timing::MicrosecondsFromTicks(deadline - now) / 1000) + 1;
-      if (::poll(&p, 1, ms) <= 0) continue;
-      uint8_t buf[512];
-      ssize_t n = ::read(link_.inputFd, buf, sizeof buf);
-      if (n <= 0) break;
-      std::string filtered = Unfilter(buf, static_cast<size_t>(n));
-      replyFilter_.Feed(reinterpret_cast<const uint8_t*>(filtered.data()), filtered.size(), &passed);
-    }
+    ReadReplies(Now() + timing::TicksFromMicroseconds(static_cast<uint64_t>(milliseconds) * 1000),
+                [&] { return replyFilter_.Done(); }, &passed);
     replies_ = replyFilter_.replies();
     // A terminal that answered is asked again after every frame (see LinkBusy).
     acknowledges_ = replies_.answered;

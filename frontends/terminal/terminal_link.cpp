@@ -2,6 +2,8 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,15 @@ size_t LinkOutput::KernelQueued() const {
   // TIOCOUTQ is SIOCOUTQ: a tty's output queue, or what a socket has not yet sent.
   if (fd_ < 0 || ::ioctl(fd_, TIOCOUTQ, &n) != 0 || n < 0) return 0;
   return static_cast<size_t>(n);
+}
+
+void LinkOutput::Reset(int fd, LinkFilter* filter) {
+  fd_ = fd;
+  struct stat st {};
+  socket_ = fd >= 0 && fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+  filter_ = filter;
+  pending_.clear();
+  sent_ = 0;
 }
 
 void LinkOutput::Add(const std::string& bytes) {
@@ -36,7 +47,9 @@ void LinkOutput::AddUnfiltered(const std::string& bytes) {
 
 bool LinkOutput::Flush() {
   while (sent_ < pending_.size()) {
-    ssize_t n = ::write(fd_, pending_.data() + sent_, pending_.size() - sent_);
+    const char* data = pending_.data() + sent_;
+    const size_t size = pending_.size() - sent_;
+    ssize_t n = socket_ ? ::send(fd_, data, size, MSG_NOSIGNAL) : ::write(fd_, data, size);
     if (n > 0) {
       sent_ += static_cast<size_t>(n);
       total_ += static_cast<uint64_t>(n);

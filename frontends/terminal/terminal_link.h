@@ -65,12 +65,7 @@ struct TerminalLink {
 // The host adds a frame only once the last one is gone, so at most one frame waits here.
 class LinkOutput {
  public:
-  void Reset(int fd, LinkFilter* filter) {
-    fd_ = fd;
-    filter_ = filter;
-    pending_.clear();
-    sent_ = 0;
-  }
+  void Reset(int fd, LinkFilter* filter);
   void Add(const std::string& bytes);
   // Bytes already in the link's own form (the input filter's reply): not filtered.
   void AddUnfiltered(const std::string& bytes);
@@ -90,6 +85,7 @@ class LinkOutput {
 
  private:
   int fd_ = -1;
+  bool socket_ = false;  // sent with MSG_NOSIGNAL: a lost peer is an error, never a signal
   LinkFilter* filter_ = nullptr;
   std::string pending_;
   size_t sent_ = 0;

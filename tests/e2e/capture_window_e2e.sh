@@ -41,13 +41,7 @@ start() {
   mkdir -p "$dir"
   (cd "$dir" && exec "$2" >"$dir/out" 2>"$dir/err") &
   pid=$!
-  win=
-  for _ in $(seq 200); do
-    win=$(xdotool search --name "^$1" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || { fail "$1: no window appeared: $(cat "$dir/err")"; return 1; }
+  win=$(find_window "^$1") || { fail "$1: no window appeared: $(cat "$dir/err")"; return 1; }
   timeout 10 xdotool windowfocus --sync "$win"
 }
 

@@ -51,13 +51,7 @@ start() {
   pid=$!
   piddir=$dir
   pids+=("$pid")
-  win=
-  for _ in $(seq 200); do
-    win=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  if [ -z "$win" ]; then
+  if ! win=$(find_window "^$1\$"); then
     fail "$1: no window appeared ($(kill -0 "$pid" 2>/dev/null && echo "still running, in $(cat /proc/$pid/wchan)" || echo ended))"
     cat "$dir/err"
     return 1

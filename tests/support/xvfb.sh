@@ -3,6 +3,8 @@
 #   start_xvfb NAME WORK   starts Xvfb (its files in WORK), sets xvfb_pid and exports
 #                          DISPLAY; when none can start it exits 77 (skipped, saying why),
 #                          or 1 under CI (CI set), where a missing server is a failure.
+#   find_window PATTERN    prints the id of the first window whose name matches,
+#                          waiting up to 20 s for it; fails when none appeared.
 #   fail MESSAGE           counts a failure in $failures.
 # The caller's cleanup kills $xvfb_pid.
 
@@ -12,6 +14,16 @@ failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
+}
+
+find_window() {
+  local w
+  for _ in $(seq 200); do
+    w=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
 }
 
 start_xvfb() {
