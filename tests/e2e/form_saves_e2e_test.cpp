@@ -179,14 +179,30 @@ std::string TerminalBytes(const std::string& key) {
   return k == kKeys.end() ? "" : k->second;
 }
 
-// Whether the title menu is up (its words over the blocks) or a form page (its footer).
-bool MenuShown(PtyTerminal& t) { return t.RowText(24).find("A R T I S T") != std::string::npos; }
+// The terminal's rows, for a failure's message.
+std::string Screen(const PtyTerminal& t) {
+  std::string rows;
+  for (int row = 1; row <= t.rows(); ++row) rows += t.RowText(row) + "\n";
+  return rows;
+}
+
+// Whether a form page is up (its footer). The title menu is a picture, sent as sixels:
+// the terminal frontend draws no picture over a text page.
 bool FormShown(PtyTerminal& t) { return t.RowText(24).find("infoform") != std::string::npos; }
+const char kSixelStart[] = "\x1bP";
+
+// Waits until the program has sent a picture since `seen` was last emptied.
+bool WaitForPicture(PtyTerminal& t, std::string* seen) {
+  return t.WaitFor([&] {
+    *seen += t.TakeNew();
+    return seen->find(kSixelStart) != std::string::npos;
+  });
+}
 
 // Types the keys as a user at the terminal. A lone Escape counts only once nothing has
 // followed it for a moment, so the bytes after it wait until the screen shows that it
 // was taken: in the table every Escape abandons the run's first form, so the form is up
-// before it and the menu comes back after it.
+// before it and the menu's picture comes after it.
 void TypeInTerminal(PtyTerminal& t, const std::string& keys) {
   std::istringstream lines(keys);
   std::string line, pending;
@@ -205,8 +221,10 @@ void TypeInTerminal(PtyTerminal& t, const std::string& keys) {
     t.Send(pending);
     pending.clear();
     ASSERT_TRUE(t.WaitFor([&] { return FormShown(t); })) << "no form before Escape: " << t.RowText(24);
+    t.TakeNew();  // what came before the Escape
+    std::string seen;
     t.Send(bytes);
-    ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); })) << "no menu after Escape: " << t.RowText(24);
+    ASSERT_TRUE(WaitForPicture(t, &seen)) << "no menu after Escape: " << t.RowText(24);
   }
   t.Send(pending);
 }
@@ -216,12 +234,13 @@ TEST_P(FormSaves, Terminal) {
   SCOPED_TRACE(c.what);
   TempDir dir;
   PtyTerminal t(80, 25);
-  ASSERT_TRUE(t.Start(kApplicant, {}, dir.path(), {{"MORVA_TERM_GRAPHICS", "blocks"}}));
-  ASSERT_TRUE(t.WaitFor([&] { return MenuShown(t); }));
+  ASSERT_TRUE(t.Start(kApplicant, {}, dir.path(), {{"MORVA_TERM_GRAPHICS", "sixel"}}));
+  std::string seen;
+  ASSERT_TRUE(WaitForPicture(t, &seen));
   TypeInTerminal(t, c.keys);
   if (HasFatalFailure()) return;
   t.Send("\x1b");  // the menu's Escape: nothing follows it
-  ASSERT_EQ(0, t.WaitExit());
+  ASSERT_EQ(0, t.WaitExit()) << Screen(t);
   // Standard output is the terminal here, where the record shows as text.
   ExpectSaved(c, dir, "", false);
 }
