@@ -39,6 +39,7 @@ int RunProgramOnHost(Host* host, int argc, char** argv, void (*entry)(), void (*
   }
   std::fflush(stdout);
   host->AtExit(status);
+  status = host->FinalStatus(status);
   ActiveHost = nullptr;
   return status;
 }
