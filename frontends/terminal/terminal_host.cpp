@@ -31,6 +31,7 @@
 #include "frame_pacer.h"
 #include "pixel_pictures.h"
 #include "rom_text_finder.h"
+#include "screen_fit.h"
 #include "pc_speaker.h"
 #include "screen_render.h"
 #include "session_limits.h"
@@ -49,6 +50,8 @@ constexpr int kScreenColumns = 80, kScreenRows = 25;
 // How often the block tiers look for ROM-font text anew; in between the glyphs found
 // are only checked.
 constexpr uint64_t kTextSearchInterval = timing::TicksFromMicroseconds(250'000);
+// How long a 24-row terminal shows its note that a row is hidden.
+constexpr uint64_t kShortNoteTime = timing::TicksFromMicroseconds(6'000'000);
 // How long the last screen may take to reach the terminal at the end.
 constexpr int kFinalDrainMilliseconds = 3000;
 // A new frame is made only when the terminal has taken the last one but this much: the
@@ -131,7 +134,7 @@ class TerminalHost final : public Host {
       // it (below the picture in graphics mode), for the shell's prompt.
       output_.Drain(kFinalDrainMilliseconds);
       if (!tooSmall_) {
-        Draw(Now(), SIZE_MAX);
+        Draw(Now(), SIZE_MAX, true);
         if (shown_ != Shown::Text) {
           std::string end = "\x1b[0m\x1b[" + std::to_string(std::min(rows_, shown_ == Shown::Pixels ? kScreenRows : rows_)) +
                             "H\r\n";
@@ -230,17 +233,18 @@ class TerminalHost final : public Host {
   void StartScreen() {
     started_ = true;
     std::string s = "\x1b[0m\x1b[H\x1b[2J";
-    tooSmall_ = columns_ < kScreenColumns || rows_ < kScreenRows;
+    fit_ = FitOf(columns_, rows_);
+    tooSmall_ = fit_ == ScreenFit::TooSmall;
     if (tooSmall_) {
-      char message[160];
-      std::snprintf(message, sizeof message, "%s: needs %dx%d, the terminal is %dx%d; please make it larger",
-                    name_.c_str(), kScreenColumns, kScreenRows, columns_, rows_);
-      s.append(message, std::min<size_t>(std::strlen(message), static_cast<size_t>(std::max(columns_ - 1, 0))));
+      int row = 1;
+      for (const std::string& line : TooSmallMessage(name_, columns_, rows_))
+        s += "\x1b[" + std::to_string(row++) + "H" + line;
     }
     if (shown_ == Shown::Pixels && options_.graphics == GraphicsTier::Kitty) AppendKittyRemoval(&s);
     output_.Add(s);
     shown_ = Shown::Nothing;
     painter_.Forget();
+    painterTop_ = -1;
     pacer_.Forget();
     pacer_.Force();
   }
@@ -346,6 +350,7 @@ class TerminalHost final : public Host {
     if (AwaitingAcknowledgement()) wake = std::min(wake, askedAt_ + AcknowledgementTimeout());
     if (escapeDeadline_) wake = std::min(wake, escapeDeadline_);
     if (searchDue_ && shown_ == Shown::Blocks) wake = std::min(wake, lastSearch_ + kTextSearchInterval);
+    if (noteRow_ >= 0) wake = std::min(wake, noteSince_ + kShortNoteTime);
     if (incomplete_ && !behind_) wake = now;
     // Waiting for the kernel to pass the last frame on: looked at again shortly.
     if (behind_ && output_.Empty()) wake = std::min(wake, now + timing::TicksFromMicroseconds(10'000));
@@ -427,13 +432,14 @@ class TerminalHost final : public Host {
     if (tooSmall_ || LinkBusy(now)) return;
     FramePacer::Step step = pacer_.Check(Vga, now);
     bool searchNow = searchDue_ && shown_ == Shown::Blocks && now >= lastSearch_ + kTextSearchInterval;
-    if (step == FramePacer::Step::Nothing && !incomplete_ && !searchNow) return;
+    bool noteGone = noteRow_ >= 0 && now >= noteSince_ + kShortNoteTime;
+    if (step == FramePacer::Step::Nothing && !incomplete_ && !searchNow && !noteGone) return;
     Draw(now, budget_);
     pacer_.Presented(Vga, now);
     if (!output_.Flush()) Lost();
   }
 
-  void Draw(uint64_t now, size_t budget) {
+  void Draw(uint64_t now, size_t budget, bool final = false) {
     std::string frame;
     Shown want = Vga.mode != VideoMode::Graphics320x200 ? Shown::Text
                  : options_.graphics == GraphicsTier::Blocks || options_.graphics == GraphicsTier::Blocks16
@@ -446,6 +452,7 @@ class TerminalHost final : public Host {
       if (shown_ == Shown::Pixels && options_.graphics == GraphicsTier::Kitty) AppendKittyRemoval(&frame);
       frame += "\x1b[0m\x1b[H\x1b[2J";
       painter_.Forget();
+      painterTop_ = -1;
       if (want == Shown::Pixels) {
         frame += "\x1b[?25l";
         painter_.HandOver();
@@ -453,7 +460,7 @@ class TerminalHost final : public Host {
       shown_ = want;
     }
     switch (want) {
-      case Shown::Text: DrawText(budget, &frame); break;
+      case Shown::Text: DrawText(now, budget, final, &frame); break;
       case Shown::Blocks: DrawBlocks(now, budget, &frame); break;
       default:
         frame += "\x1b[H";
@@ -474,7 +481,7 @@ class TerminalHost final : public Host {
     ++frames_;
   }
 
-  void DrawText(size_t budget, std::string* frame) {
+  void DrawText(uint64_t now, size_t budget, bool final, std::string* frame) {
     uint32_t colours[16];
     TextColours(Vga, colours);
     cells_.resize(kScreenColumns * kScreenRows);
@@ -489,7 +496,43 @@ class TerminalHost final : public Host {
     bool cursorOn = !Vga.cursorDisabled && Vga.cursorOffset < kScreenColumns * kScreenRows &&
                     Vga.cursorStartLine <= Vga.cursorEndLine;
     int column = Vga.cursorOffset % kScreenColumns, row = Vga.cursorOffset / kScreenColumns;
-    incomplete_ = !painter_.Paint(cells_.data(), kScreenColumns, kScreenRows, column, row, cursorOn, budget, frame);
+    if (fit_ != ScreenFit::ShortByOne) {
+      incomplete_ = !painter_.Paint(cells_.data(), kScreenColumns, kScreenRows, column, row, cursorOn, budget, frame);
+      return;
+    }
+    // 24 rows: the window over the 25 moves to keep the cursor in view; the terminal
+    // scrolls by the row instead of being drawn anew.
+    int top = ChooseTopRow(top_, Vga.text, cursorOn ? row : -1);
+    if (top != top_ && painterTop_ >= 0) painter_.ScrollOne(top > top_, frame);
+    top_ = top;
+    painterTop_ = top;
+    cells_.erase(cells_.begin(), cells_.begin() + top_ * kScreenColumns);
+    cells_.resize(kScreenColumns * (kScreenRows - 1));
+    ShowShortNote(now, final);
+    incomplete_ = !painter_.Paint(cells_.data(), kScreenColumns, kScreenRows - 1, column, row - top_, cursorOn, budget,
+                                  frame);
+  }
+
+  // The note that a row is hidden goes on the first empty row in view, once, for a few
+  // seconds; it hides nothing of the program's.
+  void ShowShortNote(uint64_t now, bool final) {
+    noteRow_ = -1;
+    if (final || (noteStarted_ && now >= noteSince_ + kShortNoteTime)) return;
+    for (int r = 0; r < kScreenRows - 1 && noteRow_ < 0; ++r)
+      if (RowIsEmpty(Vga.text, r + top_)) noteRow_ = r;
+    if (noteRow_ < 0) return;
+    if (!noteStarted_) {
+      noteStarted_ = true;
+      noteSince_ = now;
+    }
+    const std::string note = ShortScreenNote(name_);
+    for (size_t i = 0; i < note.size() && i < static_cast<size_t>(kScreenColumns - 1); ++i) {
+      TermCell& c = cells_[static_cast<size_t>(noteRow_ * kScreenColumns) + i];
+      c.ch = static_cast<uint8_t>(note[i]);
+      c.fg = 0xAAAAAA;
+      c.bg = 0;
+      c.blink = false;
+    }
   }
 
   void DrawBlocks(uint64_t now, size_t budget, std::string* frame) {
@@ -540,6 +583,12 @@ class TerminalHost final : public Host {
   Shown shown_ = Shown::Nothing;
   bool started_ = false;
   bool tooSmall_ = false;
+  ScreenFit fit_ = ScreenFit::Whole;
+  int top_ = 0;          // on a 24-row terminal, the first of the 25 rows in view
+  int painterTop_ = -1;  // the same as the painter's copy has it; -1: unknown
+  int noteRow_ = -1;     // the row the short screen's note is on; -1: none
+  bool noteStarted_ = false;
+  uint64_t noteSince_ = 0;
   bool incomplete_ = false;
   size_t budget_ = kFirstBudget / 2;  // doubled before the first frame
   bool acknowledges_ = false;  // the terminal answers the device attributes
