@@ -29,6 +29,7 @@
 #include "display_timing.h"
 #include "dos_runtime.h"
 #include "frame_pacer.h"
+#include "picture_fit.h"
 #include "pixel_pictures.h"
 #include "rom_text_finder.h"
 #include "screen_fit.h"
@@ -90,6 +91,7 @@ class TerminalHost final : public Host {
     columns_ = link_.columns;
     rows_ = link_.rows;
     ReadSize();
+    cell_ = CellSizeFrom(replies_, columns_, rows_);
     StartScreen();
     limits_.Start(link_.timeLimit, link_.idleLimit, Now());
     return true;
@@ -464,8 +466,12 @@ class TerminalHost final : public Host {
       case Shown::Blocks: DrawBlocks(now, budget, &frame); break;
       default:
         frame += "\x1b[H";
-        if (options_.graphics == GraphicsTier::Sixel) AppendSixelPicture(Vga, &frame);
-        else AppendKittyPicture(Vga, kScreenColumns, kScreenRows, &frame);
+        if (options_.graphics == GraphicsTier::Sixel) {
+          PictureSize size = FitPicture(cell_, columns_, rows_);
+          AppendSixelPicture(Vga, size.width, size.height, &frame);
+        } else {
+          AppendKittyPicture(Vga, std::min(columns_, kScreenColumns), std::min(rows_, kScreenRows), &frame);
+        }
         incomplete_ = false;
         break;
     }
@@ -584,6 +590,7 @@ class TerminalHost final : public Host {
   bool started_ = false;
   bool tooSmall_ = false;
   ScreenFit fit_ = ScreenFit::Whole;
+  CellPixels cell_;  // the terminal's cell in pixels, for the sixel picture's size
   int top_ = 0;          // on a 24-row terminal, the first of the 25 rows in view
   int painterTop_ = -1;  // the same as the painter's copy has it; -1: unknown
   int noteRow_ = -1;     // the row the short screen's note is on; -1: none

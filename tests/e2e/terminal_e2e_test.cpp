@@ -326,8 +326,9 @@ TEST_F(Terminal, TheRepliesChooseHowTheTitleMenuIsShown) {
     PtyTerminal t(80, 25, false);
     ASSERT_TRUE(t.Start(kApplicant, {}, dir.path(), {{"MORVA_TERM_STATS", "1"}, {"MORVA_TERM_QUERY_MS", "400"}}));
     ASSERT_TRUE(t.WaitFor([&] { return t.raw().find("\x1b[c") != std::string::npos; }));
-    // The queries: kitty's graphics query, then the device attributes.
-    EXPECT_EQ(0u, t.raw().find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"));
+    // The queries: kitty's graphics query, the cell's and the text area's size, then the
+    // device attributes.
+    EXPECT_EQ(0u, t.raw().find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c"));
     if (!c.reply.empty()) {
       t.Send(c.reply);
       t.AnswerQueries();  // as a terminal that answered goes on answering

@@ -22,6 +22,7 @@
 #include "machine.h"
 #include "mode13_drawing.h"
 #include "pictures.h"
+#include "picture_fit.h"
 #include "pixel_pictures.h"
 #include "rom_text_finder.h"
 #include "rotozoom.h"
@@ -546,7 +547,7 @@ TEST_F(PictureTest, SixelPictureDecodesToTheScreenDoubled) {
   BiosSetVideoMode(0x13);
   BlitPicture(319, 165, 0, 0, TitlePicture, sizeof TitlePicture);
   std::string out;
-  ASSERT_TRUE(AppendSixelPicture(Vga, &out));
+  ASSERT_TRUE(AppendSixelPicture(Vga, 640, 400, &out));
   ASSERT_EQ(0u, out.find("\x1bP"));
   unsigned char* pixels = nullptr;
   unsigned char* palette = nullptr;
@@ -570,6 +571,56 @@ TEST_F(PictureTest, SixelPictureDecodesToTheScreenDoubled) {
   EXPECT_EQ(0, wrong);
   free(pixels);
   free(palette);
+}
+
+// The picture's size in a sixel's raster attributes ("Pan;Pad;Ph;Pv), or 0x0.
+std::pair<int, int> SixelRasterSize(const std::string& sixel) {
+  size_t q = sixel.find('"');
+  if (q == std::string::npos) return {0, 0};
+  int pan = 0, pad = 0, w = 0, h = 0;
+  if (std::sscanf(sixel.c_str() + q + 1, "%d;%d;%d;%d", &pan, &pad, &w, &h) != 4) return {0, 0};
+  return {w, h};
+}
+
+TEST_F(PictureTest, TheSixelPictureFitsTheCellsTheTerminalReports) {
+  BiosSetVideoMode(0x13);
+  BlitPicture(319, 165, 0, 0, TitlePicture, sizeof TitlePicture);
+  struct Case {
+    const char* name;
+    std::string replies;  // what the terminal answers before its device attributes
+    int rows;             // the terminal's rows (80 columns or more)
+    int cellWidth, cellHeight;  // the cell the picture must fit (80x25 of them at most)
+    int width, height;          // the picture's size
+  };
+  const Case cases[] = {
+      {"8x16 cells: doubled", "\x1b[6;16;8t\x1b[4;400;640t", 25, 8, 16, 640, 400},
+      {"xterm's default font, 6x13: the 80x25 cells filled", "\x1b[6;13;6t\x1b[4;325;480t", 25, 6, 13, 480, 325},
+      {"10x20 cells: doubled, sharp", "\x1b[6;20;10t", 25, 10, 20, 640, 400},
+      {"20x40 cells: five times", "\x1b[6;40;20t", 25, 20, 40, 1600, 1000},
+      {"only the text area, 7x14 cells", "\x1b[4;350;560t", 25, 7, 14, 560, 350},
+      {"no answer: cells smaller than any common font assumed", "", 25, 6, 12, 480, 300},
+      {"a cell too large to believe: the assumed one", "\x1b[6;99999;99999t", 25, 6, 12, 480, 300},
+      {"a cell of 0: the assumed one", "\x1b[6;0;0t", 25, 6, 12, 480, 300},
+      {"8x16 on 24 rows: 16:10 in 384 pixels", "\x1b[6;16;8t", 24, 8, 16, 614, 384},
+      {"wide cells, 16x16: no wider than square pixels", "\x1b[6;16;16t", 25, 16, 16, 640, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReplyFilter f;
+    std::string passed;
+    const std::string in = c.replies + "\x1b[?63;4c";
+    f.Feed(reinterpret_cast<const uint8_t*>(in.data()), in.size(), &passed);
+    EXPECT_EQ("", passed);
+    PictureSize size = FitPicture(CellSizeFrom(f.replies(), 80, c.rows), 80, c.rows);
+    std::string out;
+    ASSERT_TRUE(AppendSixelPicture(Vga, size.width, size.height, &out));
+    std::pair<int, int> header = SixelRasterSize(out);
+    EXPECT_EQ(c.width, header.first);
+    EXPECT_EQ(c.height, header.second);
+    // Never wider or taller than the cells the screen has.
+    EXPECT_LE(header.first, 80 * c.cellWidth);
+    EXPECT_LE(header.second, std::min(c.rows, 25) * c.cellHeight);
+  }
 }
 
 // ---- text in the ROM fonts ----
