@@ -78,6 +78,8 @@ class TerminalHost final : public Host {
     TerminalSettings settings;
     if (!ReadTerminalSettings(&settings, error)) return false;
     if (link_.utf8 >= 0) settings.utf8 = link_.utf8;
+    settings.bitsPerSecond = link_.bitsPerSecond;
+    if (!link_.graphics.empty()) settings.graphicsSet = GraphicsTierFromName(link_.graphics, &settings.graphics);
     if (!terminal_session::Begin(link_, error)) return false;
     output_.Reset(link_.outputFd, link_.outputFilter);
     std::string early = Detect(settings.queryMilliseconds);
@@ -444,7 +446,8 @@ class TerminalHost final : public Host {
   void Draw(uint64_t now, size_t budget, bool final = false) {
     std::string frame;
     Shown want = Vga.mode != VideoMode::Graphics320x200 ? Shown::Text
-                 : options_.graphics == GraphicsTier::Blocks || options_.graphics == GraphicsTier::Blocks16
+                 : options_.graphics == GraphicsTier::Blocks || options_.graphics == GraphicsTier::Blocks16 ||
+                           options_.graphics == GraphicsTier::Text
                      ? Shown::Blocks
                      : Shown::Pixels;
     if (want != Shown::Blocks) searchDue_ = false;
@@ -542,8 +545,10 @@ class TerminalHost final : public Host {
   }
 
   void DrawBlocks(uint64_t now, size_t budget, std::string* frame) {
-    bool sixteen = options_.graphics == GraphicsTier::Blocks16;
-    BlockCells(Vga, columns_, rows_, sixteen, &cells_);
+    const bool wordsOnly = options_.graphics == GraphicsTier::Text;
+    bool sixteen = options_.graphics == GraphicsTier::Blocks16 || (wordsOnly && !options_.trueColour);
+    if (wordsOnly) cells_.assign(static_cast<size_t>(columns_ * rows_), TermCell{});
+    else BlockCells(Vga, columns_, rows_, sixteen, &cells_);
     // Looking for text costs more than a frame's blocks: it is done anew a few times a
     // second, and in between the glyphs found are checked.
     if (now >= lastSearch_ + kTextSearchInterval || lastSearch_ == 0) {
@@ -555,6 +560,7 @@ class TerminalHost final : public Host {
       searchDue_ = true;
     }
     OverlayText(Vga, glyphs_, columns_, rows_, sixteen, &cells_);
+    if (wordsOnly) WordsOnBlack(&cells_);
     incomplete_ = !painter_.Paint(cells_.data(), columns_, rows_, -1, -1, false, budget, frame);
   }
 

@@ -51,6 +51,12 @@ struct TerminalLink {
   // The launcher's choice of characters (1 UTF-8, 0 code page 437) over the settings and
   // the locale, which are the host's and may say nothing of the terminal; -1: theirs.
   int utf8 = -1;
+  // The link's rate in bits a second as the launcher knows it (a BBS's drop file); a
+  // slow one gets the text tier. 0: unknown.
+  int bitsPerSecond = 0;
+  // The launcher's choice of how the 256-colour screen is shown (a GraphicsTierName),
+  // over the setting and the rate; empty: theirs.
+  std::string graphics;
   // From the host's start: the time the session may take in all, and the time it may
   // go without a key (replies of the terminal are no keys).
   LinkLimit timeLimit;
