@@ -25,6 +25,7 @@ class DoorConnection::Input final : public LinkFilter {
     *rows = r > 0 ? r : 25;
     return true;
   }
+  std::string TerminalType() const override { return codec_->terminalType(); }
 
  private:
   TelnetCodec* codec_;

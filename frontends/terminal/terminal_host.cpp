@@ -68,6 +68,12 @@ constexpr size_t kUnaskedFrameBytes = 64;
 
 enum class Shown { Nothing, Text, Blocks, Pixels };
 
+std::string LowerCase(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
 class TerminalHost final : public Host {
  public:
   TerminalHost(std::string name, const TerminalLink& link) : name_(std::move(name)), link_(link) {}
@@ -83,8 +89,9 @@ class TerminalHost final : public Host {
     if (!terminal_session::Begin(link_, error)) return false;
     output_.Reset(link_.outputFd, link_.outputFilter);
     std::string early = Detect(settings.queryMilliseconds);
+    if (link_.inputFilter) settings.terminalType = LowerCase(link_.inputFilter->TerminalType());
     options_ = DecideTerminalOptions(settings, replies_);
-    keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys);
+    keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys, options_.keysTerm);
     keys_->Push(reinterpret_cast<const uint8_t*>(early.data()), early.size());
     painter_.SetStyle({options_.utf8, options_.trueColour});
     const char* stats = std::getenv("MORVA_TERM_STATS");

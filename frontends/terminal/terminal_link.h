@@ -25,6 +25,8 @@ class LinkFilter {
   // to what it heard), taken after each Filter of the input: they go out at once, after
   // what is already on its way and as they are, without the output filter.
   virtual void TakeReply(std::string* reply) { (void)reply; }
+  // The terminal's type as the protocol heard it (telnet's TERMINAL-TYPE), or empty.
+  virtual std::string TerminalType() const { return ""; }
 };
 
 // A limit on the session: when it passes, the program ends with `status` (nothing

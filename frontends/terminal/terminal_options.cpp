@@ -64,7 +64,10 @@ bool ReadTerminalSettings(TerminalSettings* s, std::string* error) {
 TerminalOptions DecideTerminalOptions(const TerminalSettings& s, const TerminalReplies& r) {
   TerminalOptions o;
   const bool cterm = r.ctermVersion >= 0;
-  o.bbsKeys = cterm;
+  // The types BBS terminal programs give over telnet (ANSI-BBS, SyncTERM's own).
+  const bool bbsType = s.terminalType == "ansi-bbs" || s.terminalType == "syncterm" || s.terminalType == "pcansi";
+  o.bbsKeys = cterm || bbsType;
+  o.keysTerm = s.terminalType;
   // BBS terminal programs speak code page 437 and 16 colours whatever the host's locale.
   o.utf8 = s.utf8 >= 0 ? s.utf8 == 1 : (!cterm && LocaleIsUtf8());
   if (s.trueColour >= 0) {

@@ -26,6 +26,10 @@ struct TerminalSettings {
   GraphicsTier graphics = GraphicsTier::Blocks16;
   int queryMilliseconds = 200;
   int bitsPerSecond = 0;  // the link's rate as the launcher knows it; 0: unknown
+  // The caller's terminal type as the link heard it (telnet), lower case; empty when
+  // none came. It names the key sequences (libtermkey's terminfo entry), and a BBS
+  // terminal program's type says 127 is Delete even without the CTerm reply.
+  std::string terminalType;
 };
 
 struct TerminalOptions {
@@ -33,13 +37,15 @@ struct TerminalOptions {
   bool trueColour = true;
   GraphicsTier graphics = GraphicsTier::Blocks;
   bool bbsKeys = false;  // a BBS terminal program: 127 is Delete
+  std::string keysTerm;  // the terminfo name the keys are decoded by; empty: TERM's
 };
 
 // Reads the settings; false with a message for a value that is not one of the choices.
 bool ReadTerminalSettings(TerminalSettings* settings, std::string* error);
 // Whether the locale (LC_ALL, LC_CTYPE, LANG, the first one set) is UTF-8.
 bool LocaleIsUtf8();
-// The choices: a setting wins; then the replies; then the locale and COLORTERM.
+// The choices: a setting wins; then the replies and the terminal type; then the locale
+// and COLORTERM.
 TerminalOptions DecideTerminalOptions(const TerminalSettings& settings, const TerminalReplies& replies);
 const char* GraphicsTierName(GraphicsTier tier);
 // The tier of a name GraphicsTierName gives; false for any other.

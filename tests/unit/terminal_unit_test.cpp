@@ -275,6 +275,31 @@ class Environment {
   std::vector<Saved> saved_;
 };
 
+TEST(TerminalQueries, TheCallersTerminalTypeDecidesTheKeys) {
+  struct Case {
+    const char* type;  // as the host passes it (lower case)
+    bool bbsKeys;      // 127 is Delete
+  };
+  const Case cases[] = {{"ansi-bbs", true}, {"syncterm", true}, {"pcansi", true}, {"xterm", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    TerminalSettings s;
+    s.terminalType = c.type;
+    TerminalOptions o = DecideTerminalOptions(s, TerminalReplies{});
+    EXPECT_EQ(c.bbsKeys, o.bbsKeys);
+    EXPECT_EQ(c.type, o.keysTerm);
+    // What the keys make of 127 follows.
+    TerminalKeys keys(false, o.bbsKeys, o.keysTerm);
+    std::vector<TerminalKey> out;
+    const uint8_t del = 127;
+    keys.Push(&del, 1);
+    keys.Decode(&out, true);
+    ASSERT_EQ(1u, out.size());
+    // Delete: scan code 0x53; Backspace: 0x0E with 8.
+    EXPECT_EQ(c.bbsKeys ? K(0x53, 0) : K(0x0E, 8), out[0]);
+  }
+}
+
 TEST(TerminalQueries, ChoicesFollowSettingsThenRepliesThenTheLocale) {
   struct Case {
     const char* name;
