@@ -137,6 +137,11 @@ std::string TitleMenuFrame(GraphicsTier tier, int width, int height) {
   OverlayText(Vga, glyphs, 80, 25, sixteen, &cells);
   if (tier == GraphicsTier::Text) WordsOnBlack(&cells);
   CellPainter painter({true, tier == GraphicsTier::Blocks});
+  // The text tier starts from a screen erased in black, as the host does.
+  if (tier == GraphicsTier::Text) {
+    out = "\x1b[40m\x1b[2J\x1b[0m";
+    painter.AssumeBlank(80, 25);
+  }
   painter.Paint(cells.data(), 80, 25, -1, -1, false, SIZE_MAX, &out);
   return out;
 }

@@ -84,6 +84,16 @@ void CellPainter::Forget() {
 
 void CellPainter::HandOver() { Forget(); }
 
+void CellPainter::AssumeBlank(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  shown_.assign(static_cast<size_t>(columns * rows), TermCell{});
+  known_.assign(static_cast<size_t>(columns * rows), true);
+  column_ = row_ = -1;
+  coloursKnown_ = false;
+  cursorShown_ = -1;
+}
+
 void CellPainter::ScrollOne(bool up, std::string* out) {
   if (rows_ < 2) return;
   const size_t width = static_cast<size_t>(columns_), last = static_cast<size_t>(rows_ - 1) * width;

@@ -465,6 +465,11 @@ class TerminalHost final : public Host {
       frame += "\x1b[0m\x1b[H\x1b[2J";
       painter_.Forget();
       painterTop_ = -1;
+      if (want == Shown::Blocks && options_.graphics == GraphicsTier::Text) {
+        // The words alone: the screen erased in black once, and only they are sent.
+        frame += "\x1b[40m\x1b[2J\x1b[0m";
+        painter_.AssumeBlank(columns_, rows_);
+      }
       if (want == Shown::Pixels) {
         frame += "\x1b[?25l";
         painter_.HandOver();

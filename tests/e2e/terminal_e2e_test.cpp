@@ -679,3 +679,27 @@ TEST_F(ShortTerminal, TheProgramsScreensLeaveOutTheirEmptyRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the text tier, for slow links ----
+
+TEST_F(Terminal, TheTextTierShowsTheMenusWordsInColourWithoutThePictureInFewBytes) {
+  PtyTerminal t(80, 25);
+  ASSERT_TRUE(t.Start(kApplicant, {}, dir.path(), {{"MORVA_TERM_GRAPHICS", "text"}, {"MORVA_TERM_COLOR", "24bit"}}));
+  ASSERT_TRUE(t.WaitForText(24, "M U S I C I A N"));
+  EXPECT_NE(std::string::npos, t.RowText(20).find("A P P L Y   A S   A N   :")) << t.RowText(20);
+  // No picture: no half blocks, no sixel; the rows above the words are empty.
+  EXPECT_EQ(std::string::npos, t.raw().find("\xe2\x96\x80"));
+  EXPECT_EQ(std::string::npos, t.raw().find("\x1bP"));
+  for (int row = 1; row < 19; ++row) EXPECT_EQ(std::string(80, ' '), t.RowText(row)) << row;
+  // The selected kind in its own colour, once the fade-in is over.
+  int a = static_cast<int>(t.RowText(24).find("A R T")), c = static_cast<int>(t.RowText(24).find("C O D"));
+  EXPECT_TRUE(t.WaitFor([&] { return t.Cell(a + 1, 24).fg != t.Cell(c + 1, 24).fg; }));
+  // The whole menu, the fade-in's frames with it, in a few kilobytes (blocks: 60 KB).
+  EXPECT_LT(t.raw().size(), 6000u);
+  t.Send(kEsc);
+  EXPECT_EQ(0, t.WaitExit());
+}
+
+}  // namespace
