@@ -3,13 +3,20 @@
 // while the door runs and its modes given back whatever ends the session.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "child_exec.h"
 #include "door_e2e.h"
 #include "pty_terminal.h"
 
@@ -108,6 +115,52 @@ TEST_F(DoorStdio, TwoSecondsLeftEndTheDoorWithAGoodbyeTheModesBackAndNothingSave
     EXPECT_TRUE(t.CursorVisible());
     EXPECT_TRUE(Entries(inbox).empty()) << Describe(TakeSnapshot(inbox));
   }
+}
+
+// Output through a pipe (a logging or throttling wrapper) with nothing that answers the
+// questions: after their time-out the picture is drawn all the same, in the tier for a
+// terminal that said nothing (16-colour blocks), never dropped for want of answers.
+TEST_F(DoorStdio, ThroughPipesWithNoAnswersTheTitlePictureIsStillDrawn) {
+  std::string drop = WriteDoor32Sys(dir.path(), -1, Caller{});
+  int in[2], out[2];
+  ASSERT_EQ(0, pipe2(in, O_CLOEXEC));
+  ASSERT_EQ(0, pipe2(out, O_CLOEXEC));
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    SetTestTerminalEnvironment();
+    ExecChild(kDoor, {"--inbox", inbox, drop, "applicant"}, {{"MORVA_TERM_STATS", "1"}});
+  }
+  close(in[0]);
+  close(out[1]);
+  std::string got;
+  // Code page 437's half blocks (the door's default characters) and the menu's words.
+  auto blocks = [&] { return std::count(got.begin(), got.end(), '\xDF') + std::count(got.begin(), got.end(), '\xDC'); };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while ((blocks() < 1000 || got.find("M U S I C I A N") == std::string::npos) &&
+         std::chrono::steady_clock::now() < deadline) {
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 1000) <= 0) continue;
+    char buf[65536];
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_GE(blocks(), 1000);
+  EXPECT_NE(std::string::npos, got.find("M U S I C I A N"));
+  ASSERT_EQ(1, write(in[1], "\x1b", 1));
+  close(in[1]);
+  // The rest is read so that the door is never blocked on a full pipe.
+  char buf[65536];
+  while (read(out[0], buf, sizeof buf) > 0) {
+  }
+  close(out[0]);
+  int status = -1;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  // Escape on the menu, or the input's end after it: the door ends either way.
+  EXPECT_TRUE(WIFEXITED(status)) << status;
 }
 
 }  // namespace
