@@ -163,4 +163,59 @@ TEST_F(DoorStdio, ThroughPipesWithNoAnswersTheTitlePictureIsStillDrawn) {
   EXPECT_TRUE(WIFEXITED(status)) << status;
 }
 
+// The caller's rate in each drop file's layout decides the tier: below 19,200 bit/s the
+// title menu's words without the picture; a tier given on the command line wins.
+struct RateCase {
+  const char* name;
+  const char* file;
+  std::vector<std::string> lines;
+  std::vector<std::string> options;
+  bool picture;  // half blocks drawn
+};
+
+TEST_F(DoorStdio, TheCallersRateFromTheDropFileChoosesTheTier) {
+  const std::vector<std::string> door32 = {"0", "-1", "RATE", "BBS", "1", "Jo Tester", "Zephyr", "20", "60", "1", "1"};
+  std::vector<std::string> doorSys(52, "0");
+  doorSys[0] = "COM1:";
+  doorSys[1] = "RATE";
+  doorSys[9] = "Jo Tester";
+  doorSys[17] = "3600";
+  doorSys[19] = "GR";
+  const std::vector<std::string> dorInfo = {"BBS", "SYS", "OP", "COM1", "RATE", "0", "JO", "TESTER", "Town", "1",
+                                            "20", "60", "-1"};
+  auto with = [](std::vector<std::string> lines, const std::string& rate) {
+    for (std::string& l : lines)
+      if (l == "RATE") l = rate;
+    return lines;
+  };
+  const RateCase cases[] = {
+      {"DOOR32.SYS at 2,400", "DOOR32.SYS", with(door32, "2400"), {}, false},
+      {"DOOR32.SYS at 38,400", "DOOR32.SYS", with(door32, "38400"), {}, true},
+      {"DOOR.SYS at 9,600", "DOOR.SYS", with(doorSys, "9600"), {}, false},
+      {"DOOR.SYS at 9,600, --graphics blocks16", "DOOR.SYS", with(doorSys, "9600"), {"--graphics", "blocks16"}, true},
+      {"DORINFO1.DEF at 2,400", "DORINFO1.DEF", with(dorInfo, "2400 BAUD,N,8,1"), {}, false},
+      {"DORINFO1.DEF at 19,200", "DORINFO1.DEF", with(dorInfo, "19200 BAUD,N,8,1"), {}, true},
+  };
+  for (const RateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    std::string text;
+    for (const std::string& l : c.lines) text += l + "\r\n";
+    WriteFile(d / c.file, text);
+    std::vector<std::string> args = {"--inbox", inbox, "--charset", "utf8"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(d / c.file);
+    args.push_back("applicant");
+    PtyTerminal t(80, 25);
+    ASSERT_TRUE(t.Start(kDoor, args, d.path()));
+    ASSERT_TRUE(t.WaitForText(24, "M U S I C I A N"));
+    // The upper half block, of which the picture is made (the credits after it have
+    // them too: only the menu's bytes are looked at).
+    if (c.picture) EXPECT_TRUE(t.WaitFor([&] { return t.raw().find("\xe2\x96\x80") != std::string::npos; }));
+    EXPECT_EQ(c.picture, t.raw().find("\xe2\x96\x80") != std::string::npos);
+    t.Send("\x1b");
+    EXPECT_EQ(0, t.WaitExit());
+  }
+}
+
 }  // namespace
