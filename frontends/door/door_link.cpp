@@ -26,6 +26,7 @@ class DoorConnection::Input final : public LinkFilter {
     return true;
   }
   std::string TerminalType() const override { return codec_->terminalType(); }
+  bool TerminalTypePending() const override { return codec_->terminalTypePending(); }
 
  private:
   TelnetCodec* codec_;

@@ -200,7 +200,8 @@ class TerminalHost final : public Host {
     output_.Add(TerminalQueries());
     if (!output_.Drain(milliseconds)) return passed;
     ReadReplies(Now() + timing::TicksFromMicroseconds(static_cast<uint64_t>(milliseconds) * 1000),
-                [&] { return replyFilter_.Done(); }, &passed);
+                [&] { return replyFilter_.Done() && !(link_.inputFilter && link_.inputFilter->TerminalTypePending()); },
+                &passed);
     replies_ = replyFilter_.replies();
     // A terminal that answered is asked again after every frame (see LinkBusy).
     acknowledges_ = replies_.answered;

@@ -27,6 +27,9 @@ class LinkFilter {
   virtual void TakeReply(std::string* reply) { (void)reply; }
   // The terminal's type as the protocol heard it (telnet's TERMINAL-TYPE), or empty.
   virtual std::string TerminalType() const { return ""; }
+  // Whether the terminal's type may still come (asked for, neither told nor refused):
+  // the start-up questions' wait goes on for it, within their time-out.
+  virtual bool TerminalTypePending() const { return false; }
 };
 
 // A limit on the session: when it passes, the program ends with `status` (nothing
