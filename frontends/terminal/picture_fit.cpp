@@ -38,7 +38,9 @@ CellPixels CellSizeFrom(const TerminalReplies& r, int columns, int rows) {
 PictureSize FitPicture(CellPixels cell, int columns, int rows) {
   if (!Sane(cell)) cell = kAssumedCell;
   const int areaWidth = std::clamp(columns, 1, 80) * cell.width;
-  const int areaHeight = std::clamp(rows, 1, 25) * cell.height;
+  // The terminal's last row stays free: a picture that reaches it makes the terminal
+  // scroll (the cursor goes below the picture), and its top would be lost.
+  const int areaHeight = std::clamp(rows - 1, 1, 25) * cell.height;
   double across = static_cast<double>(areaWidth) / 320, down = static_cast<double>(areaHeight) / 200;
   // Not taller than the monitor's 4:3 (a PC pixel is 1.2 times as tall as wide), not
   // wider than square pixels.

@@ -1,5 +1,6 @@
 // The size in the terminal's pixels of the 320x200 screen shown as a picture (sixel): it
-// fills as much of 80x25 cells (fewer when the terminal has fewer) as it can, between
+// fills as much of 80x25 cells as it can (fewer when the terminal has fewer; its last
+// row is left free, since a picture that reaches it scrolls the terminal), between
 // the 4:3 of the PC's monitor and the 16:10 of its pixels taken square, by whole steps
 // where a whole step loses little (sharp pixels), and never beyond the cells. The cell
 // size comes from the terminal's answers (XTWINOPS); they are a stranger's numbers and
@@ -21,6 +22,5 @@ struct PictureSize {
   int width = 640, height = 400;
 };
 
-// The picture's size for cells of `cell` over `columns` x `rows` cells (each at most the
-// screen's 80x25).
+// The picture's size for cells of `cell` on a terminal of `columns` x `rows` cells.
 PictureSize FitPicture(CellPixels cell, int columns, int rows);

@@ -617,17 +617,19 @@ TEST_F(PictureTest, TheSixelPictureFitsTheCellsTheTerminalReports) {
     int cellWidth, cellHeight;  // the cell the picture must fit (80x25 of them at most)
     int width, height;          // the picture's size
   };
+  // The terminal's last row is left free (a picture reaching it scrolls the terminal).
   const Case cases[] = {
-      {"8x16 cells: doubled", "\x1b[6;16;8t\x1b[4;400;640t", 25, 8, 16, 640, 400},
-      {"xterm's default font, 6x13: the 80x25 cells filled", "\x1b[6;13;6t\x1b[4;325;480t", 25, 6, 13, 480, 325},
+      {"8x16 cells, 26 rows: doubled", "\x1b[6;16;8t\x1b[4;416;640t", 26, 8, 16, 640, 400},
+      {"8x16 cells, 25 rows: 24 rows of them", "\x1b[6;16;8t\x1b[4;400;640t", 25, 8, 16, 614, 384},
+      {"xterm's default font, 6x13", "\x1b[6;13;6t\x1b[4;325;480t", 25, 6, 13, 480, 312},
       {"10x20 cells: doubled, sharp", "\x1b[6;20;10t", 25, 10, 20, 640, 400},
-      {"20x40 cells: five times", "\x1b[6;40;20t", 25, 20, 40, 1600, 1000},
-      {"only the text area, 7x14 cells", "\x1b[4;350;560t", 25, 7, 14, 560, 350},
-      {"no answer: cells smaller than any common font assumed", "", 25, 6, 12, 480, 300},
-      {"a cell too large to believe: the assumed one", "\x1b[6;99999;99999t", 25, 6, 12, 480, 300},
-      {"a cell of 0: the assumed one", "\x1b[6;0;0t", 25, 6, 12, 480, 300},
-      {"8x16 on 24 rows: 16:10 in 384 pixels", "\x1b[6;16;8t", 24, 8, 16, 614, 384},
-      {"wide cells, 16x16: no wider than square pixels", "\x1b[6;16;16t", 25, 16, 16, 640, 400},
+      {"20x40 cells: four times, sharp", "\x1b[6;40;20t", 25, 20, 40, 1280, 800},
+      {"only the text area, 7x14 cells", "\x1b[4;350;560t", 25, 7, 14, 538, 336},
+      {"no answer: cells smaller than any common font assumed", "", 25, 6, 12, 461, 288},
+      {"a cell too large to believe: the assumed one", "\x1b[6;99999;99999t", 25, 6, 12, 461, 288},
+      {"a cell of 0: the assumed one", "\x1b[6;0;0t", 25, 6, 12, 461, 288},
+      {"8x16 on 24 rows", "\x1b[6;16;8t", 24, 8, 16, 589, 368},
+      {"wide cells, 16x16: no wider than square pixels", "\x1b[6;16;16t", 25, 16, 16, 614, 384},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -642,9 +644,9 @@ TEST_F(PictureTest, TheSixelPictureFitsTheCellsTheTerminalReports) {
     std::pair<int, int> header = SixelRasterSize(out);
     EXPECT_EQ(c.width, header.first);
     EXPECT_EQ(c.height, header.second);
-    // Never wider or taller than the cells the screen has.
+    // Never wider than 80 cells, never taller than 25 or the terminal's rows but its last.
     EXPECT_LE(header.first, 80 * c.cellWidth);
-    EXPECT_LE(header.second, std::min(c.rows, 25) * c.cellHeight);
+    EXPECT_LE(header.second, std::min(c.rows - 1, 25) * c.cellHeight);
   }
 }
 
