@@ -130,16 +130,22 @@ TEST_F(Terminal, FormWithTypedTextOnBothPagesShowsAsHeadless) {
   EXPECT_EQ(255, t.WaitExit());
 }
 
-TEST_F(Terminal, ViewerPagesAndCreditsShowAsHeadless) {
+// A musician's record KR-mus.APP in `dir`, viewed headless: the dumps prompt, page1,
+// page2 and end (the credits) of its two pages read with ',' as the key.
+RunResult ViewRecordHeadless(const TempDir& dir) {
   std::string record(2000, '\0');
   const char* answers[] = {"Kermit", "KR", "Karl R\x82" "e", "555-0100"};
   for (int i = 0; i < 4; ++i) record.replace(static_cast<size_t>(i) * 80, std::strlen(answers[i]), answers[i]);
   record.replace(1920, 4, "muso");
   std::ofstream(dir / "KR-mus.APP", std::ios::binary) << record;
-  RunResult h = RunHeadless(kApplicant, {"/view"},
-                            "dump prompt\ntext KR-mus.APP\nkey Enter\ndump page1\nkey 44\ndump page2\nkey 44\n"
-                            "at-exit dump end\n",
-                            dir.path());
+  return RunHeadless(kApplicant, {"/view"},
+                     "dump prompt\ntext KR-mus.APP\nkey Enter\ndump page1\nkey 44\ndump page2\nkey 44\n"
+                     "at-exit dump end\n",
+                     dir.path());
+}
+
+TEST_F(Terminal, ViewerPagesAndCreditsShowAsHeadless) {
+  RunResult h = ViewRecordHeadless(dir);
   ASSERT_EQ(0, h.status) << h.err;
 
   PtyTerminal t(80, 25);
@@ -556,15 +562,7 @@ TEST_F(ShortTerminal, AWholeApplicationIsTypedAndSavedOnTwentyFourRows) {
 }
 
 TEST_F(ShortTerminal, TheViewersTwoPagesAreReadOnTwentyFourRows) {
-  std::string record(2000, '\0');
-  const char* answers[] = {"Kermit", "KR", "Karl R", "555-0100"};
-  for (int i = 0; i < 4; ++i) record.replace(static_cast<size_t>(i) * 80, std::strlen(answers[i]), answers[i]);
-  record.replace(1920, 4, "muso");
-  std::ofstream(dir / "KR-mus.APP", std::ios::binary) << record;
-  RunResult h = RunHeadless(kApplicant, {"/view"},
-                            "dump prompt\ntext KR-mus.APP\nkey Enter\ndump page1\nkey 44\ndump page2\nkey 44\n"
-                            "at-exit dump end\n",
-                            dir.path());
+  RunResult h = ViewRecordHeadless(dir);
   ASSERT_EQ(0, h.status) << h.err;
   PtyTerminal t(80, 24);
   ASSERT_TRUE(t.Start(kApplicant, {"/view"}, dir.path(), trueColour));
