@@ -11,6 +11,13 @@
 //   with the frames it draws.
 // - terminal/key_answer_slow_link: on a link that takes 2400 bytes a second, how long
 //   a typed character takes to show (the time column), with boardad's pictures before.
+// - terminal/title_menu_frame_*: one whole drawing of the finished title menu in each
+//   tier (sixel at 640x400, sixel at 480x300 as for unknown cells, blocks, blocks16,
+//   text), its bytes, and the seconds those take at 2,400, 9,600 and 38,400 bit/s (ten
+//   bits a byte on a serial line; computed from the bytes, not timed).
+// - terminal/title_menu_text_tier_2400: applicant in the text tier through a
+//   pseudo-terminal read at 240 bytes a second (2,400 bit/s), from the start to the
+//   menu's last word on the terminal (the time column, measured).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <unistd.h>
@@ -22,7 +29,15 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "bios_video.h"
+#include "block_picture.h"
 #include "cell_painter.h"
+#include "font_text.h"
+#include "mode13_drawing.h"
+#include "pictures.h"
+#include "pixel_pictures.h"
+#include "rom_text_finder.h"
+#include "terminal_options.h"
 #include "cp437.h"
 #include "crunched_screen.h"
 #include "pty_terminal.h"
@@ -89,6 +104,59 @@ void FirstTextScreen(benchmark::State& state, const CrunchedScreen* screen, uint
   }
   state.counters["bytes"] = static_cast<double>(out.size());
   state.counters["shortest_ansi_bytes"] = static_cast<double>(ShortestAnsi(cells));
+}
+
+// ---- the title menu per tier, for slow links ----
+
+void DrawTitleMenu() {
+  ResetBenchMachine();
+  BiosSetVideoMode(0x13);
+  SelectFontVariant(kMenuFont);
+  FetchFontPointer();
+  BlitPicture(319, 165, 0, 0, TitlePicture, sizeof TitlePicture);
+  DrawFontText(105, 153, Pstr("APPLY AS AN :"), 0);
+  DrawFontText(45, 180, Pstr("ARTIST"), 2);
+  DrawFontText(118, 180, Pstr("CODER"), 1);
+  DrawFontText(183, 180, Pstr("MUSICIAN"), 1);
+}
+
+// One whole drawing of the menu as the terminal host makes it in `tier` (sixel at
+// `width` x `height`).
+std::string TitleMenuFrame(GraphicsTier tier, int width, int height) {
+  std::string out;
+  if (tier == GraphicsTier::Sixel) {
+    AppendSixelPicture(Vga, width, height, &out);
+    return out;
+  }
+  const bool sixteen = tier != GraphicsTier::Blocks;
+  std::vector<TermCell> cells;
+  if (tier == GraphicsTier::Text) cells.assign(80 * 25, TermCell{});
+  else BlockCells(Vga, 80, 25, sixteen, &cells);
+  std::vector<FoundGlyph> glyphs;
+  FindRomText(Vga.graphics, &glyphs);
+  OverlayText(Vga, glyphs, 80, 25, sixteen, &cells);
+  if (tier == GraphicsTier::Text) WordsOnBlack(&cells);
+  CellPainter painter({true, tier == GraphicsTier::Blocks});
+  // The text tier starts from a screen erased in black, as the host does.
+  if (tier == GraphicsTier::Text) {
+    out = "\x1b[40m\x1b[2J\x1b[0m";
+    painter.AssumeBlank(80, 25);
+  }
+  painter.Paint(cells.data(), 80, 25, -1, -1, false, SIZE_MAX, &out);
+  return out;
+}
+
+void TitleMenuBytes(benchmark::State& state, GraphicsTier tier, int width, int height) {
+  DrawTitleMenu();
+  std::string frame;
+  for (auto _ : state) {
+    frame = TitleMenuFrame(tier, width, height);
+    benchmark::DoNotOptimize(frame.data());
+  }
+  const double bytes = static_cast<double>(frame.size());
+  state.counters["bytes"] = bytes;
+  for (int rate : {2400, 9600, 38400})
+    state.counters["s_at_" + std::to_string(rate)] = bytes * 10 / rate;
 }
 
 // ---- the real program in a pseudo-terminal ----
@@ -205,6 +273,25 @@ void BoardAdBlocks(benchmark::State& state, const char* tier) {
   state.counters["fps"] = fps;
 }
 
+void TitleMenuTextTierAt2400(benchmark::State& state) {
+  std::string dir = TempDirectory();
+  for (auto _ : state) {
+    PtyTerminal t(80, 25);
+    auto start = Clock::now();
+    t.Start(APPLICANT_BINARY, {}, dir, {{"MORVA_TERM_COLOR", "24bit"}, {"MORVA_TERM_GRAPHICS", "text"}});
+    t.Throttle(24, 100);  // 240 bytes a second
+    if (!t.WaitForText(24, "M U S I C I A N", 120000)) {
+      state.SkipWithError("the menu did not come");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    state.counters["bytes"] = static_cast<double>(t.raw().size());
+    kill(t.pid(), SIGTERM);
+    t.Throttle(0, 0);
+    t.WaitExit();
+  }
+}
+
 void KeyOnSlowLink(benchmark::State& state) {
   std::string dir = TempDirectory();
   for (auto _ : state) {
@@ -247,5 +334,17 @@ void RegisterTerminalBenchmarks() {
   benchmark::RegisterBenchmark("terminal/cpu_boardad_blocks16", BoardAdBlocks, "blocks16")
       ->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("terminal/key_answer_slow_link", KeyOnSlowLink)
+      ->Iterations(1)->Repetitions(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("terminal/title_menu_frame_sixel_640x400", TitleMenuBytes, GraphicsTier::Sixel, 640, 400)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("terminal/title_menu_frame_sixel_480x300", TitleMenuBytes, GraphicsTier::Sixel, 480, 300)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("terminal/title_menu_frame_blocks", TitleMenuBytes, GraphicsTier::Blocks, 0, 0)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("terminal/title_menu_frame_blocks16", TitleMenuBytes, GraphicsTier::Blocks16, 0, 0)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("terminal/title_menu_frame_text", TitleMenuBytes, GraphicsTier::Text, 0, 0)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("terminal/title_menu_text_tier_2400", TitleMenuTextTierAt2400)
       ->Iterations(1)->Repetitions(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 }

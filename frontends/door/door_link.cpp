@@ -25,6 +25,8 @@ class DoorConnection::Input final : public LinkFilter {
     *rows = r > 0 ? r : 25;
     return true;
   }
+  std::string TerminalType() const override { return codec_->terminalType(); }
+  bool TerminalTypePending() const override { return codec_->terminalTypePending(); }
 
  private:
   TelnetCodec* codec_;

@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
   link.idleLimit = {options.idleMilliseconds, kDoorIdleStatus};
   // A hang-up is the caller gone: told by the status, not by the signal.
   link.raiseEndSignal = false;
+  // A slow caller gets the text tier (terminal_options.h), unless the sysop says otherwise.
+  link.bitsPerSecond = drop.bitsPerSecond;
+  link.graphics = options.graphics;
 
   void (*entry)() = nullptr;
   if (options.program == DoorProgram::Applicant) {

@@ -6,7 +6,8 @@
 #include "door_status.h"
 
 const char kDoorUsage[] =
-    "usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] DROPFILE applicant|boardad [ARGS...]";
+    "usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] [--graphics TIER] DROPFILE "
+    "applicant|boardad [ARGS...]";
 
 namespace {
 
@@ -66,7 +67,7 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    if (name != "--inbox" && name != "--charset" && name != "--idle") {
+    if (name != "--inbox" && name != "--charset" && name != "--idle" && name != "--graphics") {
       *error = "unknown option " + name;
       return false;
     }
@@ -90,6 +91,12 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
         *error = "--charset is cp437 or utf8, not '" + value + "'";
         return false;
       }
+    } else if (name == "--graphics") {
+      if (value != "sixel" && value != "kitty" && value != "blocks" && value != "blocks16" && value != "text") {
+        *error = "--graphics is sixel, kitty, blocks, blocks16 or text, not '" + value + "'";
+        return false;
+      }
+      o.graphics = value;
     } else if (!ParseMinutes(value, &o.idleMilliseconds)) {
       *error = "--idle takes minutes from 0 to " + std::to_string(kMaxIdleMinutes) + " (0: no limit), not '" + value + "'";
       return false;

@@ -1,5 +1,8 @@
 // The door launcher's command line:
-//   morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] DROPFILE PROGRAM [ARGS...]
+//   morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] [--graphics TIER]
+//             DROPFILE PROGRAM [ARGS...]
+// TIER is how the 256-colour screen is shown (sixel, kitty, blocks, blocks16 or text),
+// over what the caller's rate and terminal choose.
 // Options come before the drop file (also as --name=value; "--" ends them); PROGRAM is
 // applicant or boardad in any case, and what follows it is the program's own command
 // line, passed on as it is. Also what the launcher makes of the drop file's time and the
@@ -15,6 +18,7 @@ struct DoorOptions {
   std::string inbox = ".";
   bool utf8 = false;
   int64_t idleMilliseconds = 5 * 60 * 1000;  // 0: no idle limit
+  std::string graphics;                      // empty: by the rate and the terminal
   std::string dropFile;
   DoorProgram program = DoorProgram::Applicant;
   std::string programName;                // as the program calls itself

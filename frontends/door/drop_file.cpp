@@ -147,6 +147,18 @@ int SecondsFromMinutes(long long minutes) {
   return static_cast<int>(std::min<long long>(seconds, kMaxSecondsLeft));
 }
 
+// The rate at the start of line n (see the header for the rule); 0 when not given.
+int Rate(const Lines& f, size_t n) {
+  if (n > f.count()) return 0;
+  const std::string s = f.Word(n);
+  long long value = 0;
+  for (size_t i = 0; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    value = value * 10 + (s[i] - '0');
+    if (value > kMaxBitsPerSecond) return 0;
+  }
+  return static_cast<int>(value);
+}
+
 int ScreenLines(long long lines) { return lines >= 10 && lines <= 255 ? static_cast<int>(lines) : 0; }
 
 constexpr long long kMaxNode = 65535;
@@ -165,6 +177,7 @@ bool ParseDoor32(Lines& f, DropFile* d) {
   d->secondsLeft = SecondsFromMinutes(minutes);
   d->ansi = emulation != 0;
   d->node = static_cast<int>(node);
+  d->bitsPerSecond = Rate(f, 3);
   return true;
 }
 
@@ -191,6 +204,7 @@ bool ParseDoorSys(Lines& f, DropFile* d) {
   d->secondsLeft = static_cast<int>(std::min<long long>(seconds, kMaxSecondsLeft));
   d->ansi = ansi;
   d->screenLines = ScreenLines(lines);
+  d->bitsPerSecond = Rate(f, 2);
   return true;
 }
 
@@ -207,6 +221,7 @@ bool ParseDorInfo(Lines& f, DropFile* d) {
   d->alias = d->realName = name;
   d->ansi = graphics != 0;
   d->secondsLeft = SecondsFromMinutes(minutes);
+  d->bitsPerSecond = Rate(f, 5);
   return true;
 }
 

@@ -130,6 +130,9 @@ void TelnetCodec::Handle(telnet_event_t* event) {
       // The peer agrees to tell its terminal type: ask for it.
       if (event->neg.telopt == TELNET_TELOPT_TTYPE) telnet_ttype_send(telnet_);
       break;
+    case TELNET_EV_WONT:
+      if (event->neg.telopt == TELNET_TELOPT_TTYPE) terminalTypeRefused_ = true;
+      break;
     case TELNET_EV_SUBNEGOTIATION:
       if (event->sub.telopt == TELNET_TELOPT_NAWS && event->sub.size == 4) {
         const auto* b = reinterpret_cast<const uint8_t*>(event->sub.buffer);

@@ -47,6 +47,8 @@ class TelnetCodec {
 
   // The peer's terminal type (printable ASCII, at most 40 characters), or empty.
   const std::string& terminalType() const { return terminalType_; }
+  // Whether the terminal type may still come: asked for, and neither told nor refused.
+  bool terminalTypePending() const { return terminalType_.empty() && !terminalTypeRefused_; }
 
   // Protocol errors libtelnet reported (a malformed sequence; decoding goes on).
   int protocolErrors() const { return protocolErrors_; }
@@ -68,5 +70,6 @@ class TelnetCodec {
   int columns_ = 0;
   int lines_ = 0;
   std::string terminalType_;
+  bool terminalTypeRefused_ = false;
   int protocolErrors_ = 0;
 };

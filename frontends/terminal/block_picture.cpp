@@ -108,6 +108,14 @@ void BlockCells(const VgaState& vga, int columns, int rows, bool sixteen, std::v
   }
 }
 
+void WordsOnBlack(std::vector<TermCell>* cells) {
+  for (TermCell& c : *cells) {
+    c.bg = 0;
+    const uint32_t r = (c.fg >> 16) & 0xFF, g = (c.fg >> 8) & 0xFF, b = c.fg & 0xFF;
+    if (std::max({r, g, b}) < 0x40) c.fg = 0xAAAAAA;
+  }
+}
+
 void OverlayText(const VgaState& vga, const std::vector<FoundGlyph>& glyphs, int columns, int rows, bool sixteen,
                  std::vector<TermCell>* cells) {
   const uint32_t* colours = DacColours(vga);

@@ -17,3 +17,6 @@ void BlockCells(const VgaState& vga, int columns, int rows, bool sixteen, std::v
 // cell under the left half of the glyph its character in the glyph's colour.
 void OverlayText(const VgaState& vga, const std::vector<FoundGlyph>& glyphs, int columns, int rows, bool sixteen,
                  std::vector<TermCell>* cells);
+// The words alone, for the text tier: every background black, a letter too dark to be
+// seen on it in grey.
+void WordsOnBlack(std::vector<TermCell>* cells);

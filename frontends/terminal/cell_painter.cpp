@@ -84,6 +84,34 @@ void CellPainter::Forget() {
 
 void CellPainter::HandOver() { Forget(); }
 
+void CellPainter::AssumeBlank(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  shown_.assign(static_cast<size_t>(columns * rows), TermCell{});
+  known_.assign(static_cast<size_t>(columns * rows), true);
+  column_ = row_ = -1;
+  coloursKnown_ = false;
+  cursorShown_ = -1;
+}
+
+void CellPainter::ScrollOne(bool up, std::string* out) {
+  if (rows_ < 2) return;
+  const size_t width = static_cast<size_t>(columns_), last = static_cast<size_t>(rows_ - 1) * width;
+  if (up) {
+    MoveTo(0, rows_ - 1, out);
+    out->push_back('\n');
+    std::move(shown_.begin() + static_cast<long>(width), shown_.end(), shown_.begin());
+    std::move(known_.begin() + static_cast<long>(width), known_.end(), known_.begin());
+    std::fill(known_.begin() + static_cast<long>(last), known_.end(), false);
+  } else {
+    MoveTo(0, 0, out);
+    out->append("\x1bM");
+    std::move_backward(shown_.begin(), shown_.begin() + static_cast<long>(last), shown_.end());
+    std::move_backward(known_.begin(), known_.begin() + static_cast<long>(last), known_.end());
+    std::fill(known_.begin(), known_.begin() + static_cast<long>(width), false);
+  }
+}
+
 void CellPainter::PutChar(uint8_t ch, std::string* out) {
   if (style_.utf8) {
     char buf[4];

@@ -47,6 +47,17 @@ class CellPainter {
   bool Paint(const TermCell* cells, int columns, int rows, int cursorColumn, int cursorRow, bool cursorShown,
              size_t budget, std::string* out);
 
+  // The terminal's top-left `columns` x `rows` cells were just cleared to blanks on
+  // black (an erase in black): the painter takes them as shown, so that a screen of few
+  // characters (the text tier's words) costs only those.
+  void AssumeBlank(int columns, int rows);
+
+  // Scrolls the terminal's whole screen of `rows` rows by one row, up (`up`: the
+  // contents move up, a new row at the bottom) or down, where the painter's copy of it
+  // already is that size; the new row is unknown. Sequences every terminal since the
+  // VT100 knows: a line feed on the last row, a reverse index on the first.
+  void ScrollOne(bool up, std::string* out);
+
   // The cursor as the painter left it, hidden and unchanged: for drawing pictures that
   // are not cells (sixel), which move and colour on their own. Afterwards the cells are
   // unknown (Forget).

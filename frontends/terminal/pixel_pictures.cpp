@@ -37,13 +37,16 @@ void AppendBase64(const uint8_t* data, size_t size, std::string* out) {
 
 }  // namespace
 
-bool AppendSixelPicture(const VgaState& vga, std::string* out) {
-  static std::vector<uint8_t> doubled(640 * 400);
-  for (int y = 0; y < 200; ++y) {
-    const uint8_t* src = vga.graphics + y * 320;
-    uint8_t* dst = doubled.data() + y * 2 * 640;
-    for (int x = 0; x < 320; ++x) dst[2 * x] = dst[2 * x + 1] = src[x];
-    std::copy(dst, dst + 640, dst + 640);
+bool AppendSixelPicture(const VgaState& vga, int width, int height, std::string* out) {
+  // Each of the picture's pixels is the screen's pixel it falls in.
+  static std::vector<uint8_t> scaled;
+  width = std::clamp(width, 1, 320 * 8);
+  height = std::clamp(height, 1, 200 * 8);
+  scaled.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = vga.graphics + (y * 200 / height) * 320;
+    uint8_t* dst = scaled.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) dst[x] = src[x * 320 / width];
   }
   unsigned char palette[768];
   const uint32_t* colours = DacColours(vga);
@@ -59,7 +62,7 @@ bool AppendSixelPicture(const VgaState& vga, std::string* out) {
   if (ok) {
     sixel_dither_set_palette(dither, palette);
     sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    ok = SIXEL_SUCCEEDED(sixel_encode(doubled.data(), 640, 400, 1, dither, output));
+    ok = SIXEL_SUCCEEDED(sixel_encode(scaled.data(), width, height, 1, dither, output));
   }
   if (dither) sixel_dither_unref(dither);
   if (output) sixel_output_unref(output);

@@ -1,9 +1,10 @@
 #include "terminal_detect.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-const char* TerminalQueries() { return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"; }
+const char* TerminalQueries() { return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c"; }
 
 namespace {
 
@@ -67,6 +68,10 @@ void ReplyFilter::TakeReply(std::string* passed) {
     held_.clear();
     return;
   }
+  if (shape == Shape::Csi && held_.back() == 't' && TakeSize()) {
+    held_.clear();
+    return;
+  }
   if (shape == Shape::Apc && held_.size() > 3 && held_[2] == 'G') {
     if (held_.find(";OK") != std::string::npos && !replies_.answered) replies_.kitty = true;
     held_.clear();
@@ -74,6 +79,23 @@ void ReplyFilter::TakeReply(std::string* passed) {
   }
   passed->append(held_);
   held_.clear();
+}
+
+bool ReplyFilter::TakeSize() {
+  std::vector<long> n = Numbers(held_.substr(2, held_.size() - 3));
+  if (n.size() != 3 || (n[0] != 6 && n[0] != 4)) return false;
+  // A stranger's numbers: kept within bounds; whether they are believed is the
+  // picture's business.
+  const int height = static_cast<int>(std::clamp(n[1], 0L, 100000L));
+  const int width = static_cast<int>(std::clamp(n[2], 0L, 100000L));
+  if (n[0] == 6) {
+    replies_.cellHeight = height;
+    replies_.cellWidth = width;
+  } else {
+    replies_.areaHeight = height;
+    replies_.areaWidth = width;
+  }
+  return true;
 }
 
 void ReplyFilter::Feed(const uint8_t* data, size_t size, std::string* passed) {

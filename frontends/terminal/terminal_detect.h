@@ -1,5 +1,6 @@
-// What the terminal can show, asked once at start: the kitty graphics query, then the
-// primary device attributes (CSI c), which every terminal answers and which so ends
+// What the terminal can show, asked once at start: the kitty graphics query, the cell's
+// and the text area's size in pixels (CSI 16 t, CSI 14 t, for the pictures' size), then
+// the primary device attributes (CSI c), which every terminal answers and which so ends
 // the questions. A sixel terminal lists 4 in its attributes; a BBS terminal program of
 // the CTerm family answers CSI = 67;84;101;114;109;major;minor c (sixel from version
 // 1189); a kitty graphics terminal answers the graphics query before the attributes.
@@ -13,6 +14,10 @@ struct TerminalReplies {
   bool sixel = false;
   bool kitty = false;
   int ctermVersion = -1;  // major*1000 + minor; -1: not a CTerm terminal
+  // The cell's and the text area's size in pixels (XTWINOPS 16 and 14), as reported (at
+  // most 100,000 each); 0 when not.
+  int cellWidth = 0, cellHeight = 0;
+  int areaWidth = 0, areaHeight = 0;
 };
 
 // The queries, in the order they are sent.
@@ -37,6 +42,8 @@ class ReplyFilter {
 
  private:
   void TakeReply(std::string* passed);
+  // A window size report (CSI 6;h;w t or CSI 4;h;w t): read, true; else false.
+  bool TakeSize();
   TerminalReplies replies_;
   uint64_t answers_ = 0;
   std::string held_;  // an escape sequence being read

@@ -29,8 +29,10 @@
 #include "display_timing.h"
 #include "dos_runtime.h"
 #include "frame_pacer.h"
+#include "picture_fit.h"
 #include "pixel_pictures.h"
 #include "rom_text_finder.h"
+#include "screen_fit.h"
 #include "pc_speaker.h"
 #include "screen_render.h"
 #include "session_limits.h"
@@ -49,6 +51,8 @@ constexpr int kScreenColumns = 80, kScreenRows = 25;
 // How often the block tiers look for ROM-font text anew; in between the glyphs found
 // are only checked.
 constexpr uint64_t kTextSearchInterval = timing::TicksFromMicroseconds(250'000);
+// How long a 24-row terminal shows its note that a row is hidden.
+constexpr uint64_t kShortNoteTime = timing::TicksFromMicroseconds(6'000'000);
 // How long the last screen may take to reach the terminal at the end.
 constexpr int kFinalDrainMilliseconds = 3000;
 // A new frame is made only when the terminal has taken the last one but this much: the
@@ -64,6 +68,12 @@ constexpr size_t kUnaskedFrameBytes = 64;
 
 enum class Shown { Nothing, Text, Blocks, Pixels };
 
+std::string LowerCase(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
 class TerminalHost final : public Host {
  public:
   TerminalHost(std::string name, const TerminalLink& link) : name_(std::move(name)), link_(link) {}
@@ -74,11 +84,14 @@ class TerminalHost final : public Host {
     TerminalSettings settings;
     if (!ReadTerminalSettings(&settings, error)) return false;
     if (link_.utf8 >= 0) settings.utf8 = link_.utf8;
+    settings.bitsPerSecond = link_.bitsPerSecond;
+    if (!link_.graphics.empty()) settings.graphicsSet = GraphicsTierFromName(link_.graphics, &settings.graphics);
     if (!terminal_session::Begin(link_, error)) return false;
     output_.Reset(link_.outputFd, link_.outputFilter);
     std::string early = Detect(settings.queryMilliseconds);
+    if (link_.inputFilter) settings.terminalType = LowerCase(link_.inputFilter->TerminalType());
     options_ = DecideTerminalOptions(settings, replies_);
-    keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys);
+    keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys, options_.keysTerm);
     keys_->Push(reinterpret_cast<const uint8_t*>(early.data()), early.size());
     painter_.SetStyle({options_.utf8, options_.trueColour});
     const char* stats = std::getenv("MORVA_TERM_STATS");
@@ -87,6 +100,7 @@ class TerminalHost final : public Host {
     columns_ = link_.columns;
     rows_ = link_.rows;
     ReadSize();
+    cell_ = CellSizeFrom(replies_, columns_, rows_);
     StartScreen();
     limits_.Start(link_.timeLimit, link_.idleLimit, Now());
     return true;
@@ -131,7 +145,7 @@ class TerminalHost final : public Host {
       // it (below the picture in graphics mode), for the shell's prompt.
       output_.Drain(kFinalDrainMilliseconds);
       if (!tooSmall_) {
-        Draw(Now(), SIZE_MAX);
+        Draw(Now(), SIZE_MAX, true);
         if (shown_ != Shown::Text) {
           std::string end = "\x1b[0m\x1b[" + std::to_string(std::min(rows_, shown_ == Shown::Pixels ? kScreenRows : rows_)) +
                             "H\r\n";
@@ -186,7 +200,8 @@ class TerminalHost final : public Host {
     output_.Add(TerminalQueries());
     if (!output_.Drain(milliseconds)) return passed;
     ReadReplies(Now() + timing::TicksFromMicroseconds(static_cast<uint64_t>(milliseconds) * 1000),
-                [&] { return replyFilter_.Done(); }, &passed);
+                [&] { return replyFilter_.Done() && !(link_.inputFilter && link_.inputFilter->TerminalTypePending()); },
+                &passed);
     replies_ = replyFilter_.replies();
     // A terminal that answered is asked again after every frame (see LinkBusy).
     acknowledges_ = replies_.answered;
@@ -230,17 +245,18 @@ class TerminalHost final : public Host {
   void StartScreen() {
     started_ = true;
     std::string s = "\x1b[0m\x1b[H\x1b[2J";
-    tooSmall_ = columns_ < kScreenColumns || rows_ < kScreenRows;
+    fit_ = FitOf(columns_, rows_);
+    tooSmall_ = fit_ == ScreenFit::TooSmall;
     if (tooSmall_) {
-      char message[160];
-      std::snprintf(message, sizeof message, "%s: needs %dx%d, the terminal is %dx%d; please make it larger",
-                    name_.c_str(), kScreenColumns, kScreenRows, columns_, rows_);
-      s.append(message, std::min<size_t>(std::strlen(message), static_cast<size_t>(std::max(columns_ - 1, 0))));
+      int row = 1;
+      for (const std::string& line : TooSmallMessage(name_, columns_, rows_))
+        s += "\x1b[" + std::to_string(row++) + "H" + line;
     }
     if (shown_ == Shown::Pixels && options_.graphics == GraphicsTier::Kitty) AppendKittyRemoval(&s);
     output_.Add(s);
     shown_ = Shown::Nothing;
     painter_.Forget();
+    painterTop_ = -1;
     pacer_.Forget();
     pacer_.Force();
   }
@@ -346,6 +362,7 @@ class TerminalHost final : public Host {
     if (AwaitingAcknowledgement()) wake = std::min(wake, askedAt_ + AcknowledgementTimeout());
     if (escapeDeadline_) wake = std::min(wake, escapeDeadline_);
     if (searchDue_ && shown_ == Shown::Blocks) wake = std::min(wake, lastSearch_ + kTextSearchInterval);
+    if (noteRow_ >= 0) wake = std::min(wake, noteSince_ + kShortNoteTime);
     if (incomplete_ && !behind_) wake = now;
     // Waiting for the kernel to pass the last frame on: looked at again shortly.
     if (behind_ && output_.Empty()) wake = std::min(wake, now + timing::TicksFromMicroseconds(10'000));
@@ -427,16 +444,18 @@ class TerminalHost final : public Host {
     if (tooSmall_ || LinkBusy(now)) return;
     FramePacer::Step step = pacer_.Check(Vga, now);
     bool searchNow = searchDue_ && shown_ == Shown::Blocks && now >= lastSearch_ + kTextSearchInterval;
-    if (step == FramePacer::Step::Nothing && !incomplete_ && !searchNow) return;
+    bool noteGone = noteRow_ >= 0 && now >= noteSince_ + kShortNoteTime;
+    if (step == FramePacer::Step::Nothing && !incomplete_ && !searchNow && !noteGone) return;
     Draw(now, budget_);
     pacer_.Presented(Vga, now);
     if (!output_.Flush()) Lost();
   }
 
-  void Draw(uint64_t now, size_t budget) {
+  void Draw(uint64_t now, size_t budget, bool final = false) {
     std::string frame;
     Shown want = Vga.mode != VideoMode::Graphics320x200 ? Shown::Text
-                 : options_.graphics == GraphicsTier::Blocks || options_.graphics == GraphicsTier::Blocks16
+                 : options_.graphics == GraphicsTier::Blocks || options_.graphics == GraphicsTier::Blocks16 ||
+                           options_.graphics == GraphicsTier::Text
                      ? Shown::Blocks
                      : Shown::Pixels;
     if (want != Shown::Blocks) searchDue_ = false;
@@ -446,6 +465,12 @@ class TerminalHost final : public Host {
       if (shown_ == Shown::Pixels && options_.graphics == GraphicsTier::Kitty) AppendKittyRemoval(&frame);
       frame += "\x1b[0m\x1b[H\x1b[2J";
       painter_.Forget();
+      painterTop_ = -1;
+      if (want == Shown::Blocks && options_.graphics == GraphicsTier::Text) {
+        // The words alone: the screen erased in black once, and only they are sent.
+        frame += "\x1b[40m\x1b[2J\x1b[0m";
+        painter_.AssumeBlank(columns_, rows_);
+      }
       if (want == Shown::Pixels) {
         frame += "\x1b[?25l";
         painter_.HandOver();
@@ -453,12 +478,16 @@ class TerminalHost final : public Host {
       shown_ = want;
     }
     switch (want) {
-      case Shown::Text: DrawText(budget, &frame); break;
+      case Shown::Text: DrawText(now, budget, final, &frame); break;
       case Shown::Blocks: DrawBlocks(now, budget, &frame); break;
       default:
         frame += "\x1b[H";
-        if (options_.graphics == GraphicsTier::Sixel) AppendSixelPicture(Vga, &frame);
-        else AppendKittyPicture(Vga, kScreenColumns, kScreenRows, &frame);
+        if (options_.graphics == GraphicsTier::Sixel) {
+          PictureSize size = FitPicture(cell_, columns_, rows_);
+          AppendSixelPicture(Vga, size.width, size.height, &frame);
+        } else {
+          AppendKittyPicture(Vga, std::min(columns_, kScreenColumns), std::min(rows_, kScreenRows), &frame);
+        }
         incomplete_ = false;
         break;
     }
@@ -474,7 +503,7 @@ class TerminalHost final : public Host {
     ++frames_;
   }
 
-  void DrawText(size_t budget, std::string* frame) {
+  void DrawText(uint64_t now, size_t budget, bool final, std::string* frame) {
     uint32_t colours[16];
     TextColours(Vga, colours);
     cells_.resize(kScreenColumns * kScreenRows);
@@ -489,12 +518,50 @@ class TerminalHost final : public Host {
     bool cursorOn = !Vga.cursorDisabled && Vga.cursorOffset < kScreenColumns * kScreenRows &&
                     Vga.cursorStartLine <= Vga.cursorEndLine;
     int column = Vga.cursorOffset % kScreenColumns, row = Vga.cursorOffset / kScreenColumns;
-    incomplete_ = !painter_.Paint(cells_.data(), kScreenColumns, kScreenRows, column, row, cursorOn, budget, frame);
+    if (fit_ != ScreenFit::ShortByOne) {
+      incomplete_ = !painter_.Paint(cells_.data(), kScreenColumns, kScreenRows, column, row, cursorOn, budget, frame);
+      return;
+    }
+    // 24 rows: the window over the 25 moves to keep the cursor in view; the terminal
+    // scrolls by the row instead of being drawn anew.
+    int top = ChooseTopRow(top_, Vga.text, cursorOn ? row : -1);
+    if (top != top_ && painterTop_ >= 0) painter_.ScrollOne(top > top_, frame);
+    top_ = top;
+    painterTop_ = top;
+    cells_.erase(cells_.begin(), cells_.begin() + top_ * kScreenColumns);
+    cells_.resize(kScreenColumns * (kScreenRows - 1));
+    ShowShortNote(now, final);
+    incomplete_ = !painter_.Paint(cells_.data(), kScreenColumns, kScreenRows - 1, column, row - top_, cursorOn, budget,
+                                  frame);
+  }
+
+  // The note that a row is hidden goes on the first empty row in view, once, for a few
+  // seconds; it hides nothing of the program's.
+  void ShowShortNote(uint64_t now, bool final) {
+    noteRow_ = -1;
+    if (final || (noteStarted_ && now >= noteSince_ + kShortNoteTime)) return;
+    for (int r = 0; r < kScreenRows - 1 && noteRow_ < 0; ++r)
+      if (RowIsEmpty(Vga.text, r + top_)) noteRow_ = r;
+    if (noteRow_ < 0) return;
+    if (!noteStarted_) {
+      noteStarted_ = true;
+      noteSince_ = now;
+    }
+    const std::string note = ShortScreenNote(name_);
+    for (size_t i = 0; i < note.size() && i < static_cast<size_t>(kScreenColumns - 1); ++i) {
+      TermCell& c = cells_[static_cast<size_t>(noteRow_ * kScreenColumns) + i];
+      c.ch = static_cast<uint8_t>(note[i]);
+      c.fg = 0xAAAAAA;
+      c.bg = 0;
+      c.blink = false;
+    }
   }
 
   void DrawBlocks(uint64_t now, size_t budget, std::string* frame) {
-    bool sixteen = options_.graphics == GraphicsTier::Blocks16;
-    BlockCells(Vga, columns_, rows_, sixteen, &cells_);
+    const bool wordsOnly = options_.graphics == GraphicsTier::Text;
+    bool sixteen = options_.graphics == GraphicsTier::Blocks16 || (wordsOnly && !options_.trueColour);
+    if (wordsOnly) cells_.assign(static_cast<size_t>(columns_ * rows_), TermCell{});
+    else BlockCells(Vga, columns_, rows_, sixteen, &cells_);
     // Looking for text costs more than a frame's blocks: it is done anew a few times a
     // second, and in between the glyphs found are checked.
     if (now >= lastSearch_ + kTextSearchInterval || lastSearch_ == 0) {
@@ -506,6 +573,7 @@ class TerminalHost final : public Host {
       searchDue_ = true;
     }
     OverlayText(Vga, glyphs_, columns_, rows_, sixteen, &cells_);
+    if (wordsOnly) WordsOnBlack(&cells_);
     incomplete_ = !painter_.Paint(cells_.data(), columns_, rows_, -1, -1, false, budget, frame);
   }
 
@@ -540,6 +608,13 @@ class TerminalHost final : public Host {
   Shown shown_ = Shown::Nothing;
   bool started_ = false;
   bool tooSmall_ = false;
+  ScreenFit fit_ = ScreenFit::Whole;
+  CellPixels cell_;  // the terminal's cell in pixels, for the sixel picture's size
+  int top_ = 0;          // on a 24-row terminal, the first of the 25 rows in view
+  int painterTop_ = -1;  // the same as the painter's copy has it; -1: unknown
+  int noteRow_ = -1;     // the row the short screen's note is on; -1: none
+  bool noteStarted_ = false;
+  uint64_t noteSince_ = 0;
   bool incomplete_ = false;
   size_t budget_ = kFirstBudget / 2;  // doubled before the first frame
   bool acknowledges_ = false;  // the terminal answers the device attributes

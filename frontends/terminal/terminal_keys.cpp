@@ -74,12 +74,12 @@ void AddPress(const KeyPress& press, std::vector<TerminalKey>* out) {
 
 }  // namespace
 
-TerminalKeys::TerminalKeys(bool utf8, bool del127IsDelete)
+TerminalKeys::TerminalKeys(bool utf8, bool del127IsDelete, const std::string& callerTerm)
     : tk_(new TermKeyInstance{nullptr}), utf8_(utf8), del127IsDelete_(del127IsDelete) {
   // The abstract form: bytes come from the host's link, which owns the terminal's modes.
   int flags = TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_CTRLC | TERMKEY_FLAG_NOTERMIOS |
               (utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW);
-  const char* term = std::getenv("TERM");
+  const char* term = callerTerm.empty() ? std::getenv("TERM") : callerTerm.c_str();
   tk_->tk = termkey_new_abstract(term && *term ? term : "xterm", flags);
   if (!tk_->tk) tk_->tk = termkey_new_abstract("xterm", flags);
   termkey_set_canonflags(tk_->tk, 0);

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bios_keyboard.h"
@@ -26,7 +27,8 @@ class TerminalKeys {
   // `utf8`: typed text arrives in UTF-8; otherwise each byte is a code page 437 character.
   // `del127IsDelete`: the terminal sends 127 for Delete (BBS terminal programs), so only 8
   // is Backspace.
-  explicit TerminalKeys(bool utf8, bool del127IsDelete = false);
+  // `term`: the terminfo name of the terminal's key sequences; empty: TERM's.
+  explicit TerminalKeys(bool utf8, bool del127IsDelete = false, const std::string& term = "");
   ~TerminalKeys();
   TerminalKeys(const TerminalKeys&) = delete;
   TerminalKeys& operator=(const TerminalKeys&) = delete;

@@ -25,6 +25,11 @@ class LinkFilter {
   // to what it heard), taken after each Filter of the input: they go out at once, after
   // what is already on its way and as they are, without the output filter.
   virtual void TakeReply(std::string* reply) { (void)reply; }
+  // The terminal's type as the protocol heard it (telnet's TERMINAL-TYPE), or empty.
+  virtual std::string TerminalType() const { return ""; }
+  // Whether the terminal's type may still come (asked for, neither told nor refused):
+  // the start-up questions' wait goes on for it, within their time-out.
+  virtual bool TerminalTypePending() const { return false; }
 };
 
 // A limit on the session: when it passes, the program ends with `status` (nothing
@@ -51,6 +56,12 @@ struct TerminalLink {
   // The launcher's choice of characters (1 UTF-8, 0 code page 437) over the settings and
   // the locale, which are the host's and may say nothing of the terminal; -1: theirs.
   int utf8 = -1;
+  // The link's rate in bits a second as the launcher knows it (a BBS's drop file); a
+  // slow one gets the text tier. 0: unknown.
+  int bitsPerSecond = 0;
+  // The launcher's choice of how the 256-colour screen is shown (a GraphicsTierName),
+  // over the setting and the rate; empty: theirs.
+  std::string graphics;
   // From the host's start: the time the session may take in all, and the time it may
   // go without a key (replies of the terminal are no keys).
   LinkLimit timeLimit;

@@ -44,12 +44,8 @@ bool ReadTerminalSettings(TerminalSettings* s, std::string* error) {
   }
   if (const char* v = Env("MORVA_TERM_GRAPHICS")) {
     s->graphicsSet = true;
-    if (std::strcmp(v, "sixel") == 0) s->graphics = GraphicsTier::Sixel;
-    else if (std::strcmp(v, "kitty") == 0) s->graphics = GraphicsTier::Kitty;
-    else if (std::strcmp(v, "blocks") == 0) s->graphics = GraphicsTier::Blocks;
-    else if (std::strcmp(v, "blocks16") == 0) s->graphics = GraphicsTier::Blocks16;
-    else {
-      *error = std::string("MORVA_TERM_GRAPHICS must be sixel, kitty, blocks or blocks16, not '") + v + "'";
+    if (!GraphicsTierFromName(v, &s->graphics)) {
+      *error = std::string("MORVA_TERM_GRAPHICS must be sixel, kitty, blocks, blocks16 or text, not '") + v + "'";
       return false;
     }
   }
@@ -68,7 +64,10 @@ bool ReadTerminalSettings(TerminalSettings* s, std::string* error) {
 TerminalOptions DecideTerminalOptions(const TerminalSettings& s, const TerminalReplies& r) {
   TerminalOptions o;
   const bool cterm = r.ctermVersion >= 0;
-  o.bbsKeys = cterm;
+  // The types BBS terminal programs give over telnet (ANSI-BBS, SyncTERM's own).
+  const bool bbsType = s.terminalType == "ansi-bbs" || s.terminalType == "syncterm" || s.terminalType == "pcansi";
+  o.bbsKeys = cterm || bbsType;
+  o.keysTerm = s.terminalType;
   // BBS terminal programs speak code page 437 and 16 colours whatever the host's locale.
   o.utf8 = s.utf8 >= 0 ? s.utf8 == 1 : (!cterm && LocaleIsUtf8());
   if (s.trueColour >= 0) {
@@ -78,6 +77,7 @@ TerminalOptions DecideTerminalOptions(const TerminalSettings& s, const TerminalR
     o.trueColour = !cterm && ct && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0);
   }
   if (s.graphicsSet) o.graphics = s.graphics;
+  else if (s.bitsPerSecond > 0 && s.bitsPerSecond < kSlowLinkBitsPerSecond) o.graphics = GraphicsTier::Text;
   else if (r.sixel) o.graphics = GraphicsTier::Sixel;
   else if (r.kitty) o.graphics = GraphicsTier::Kitty;
   else o.graphics = o.trueColour ? GraphicsTier::Blocks : GraphicsTier::Blocks16;
@@ -90,6 +90,18 @@ const char* GraphicsTierName(GraphicsTier tier) {
     case GraphicsTier::Kitty: return "kitty";
     case GraphicsTier::Blocks: return "blocks";
     case GraphicsTier::Blocks16: return "blocks16";
+    case GraphicsTier::Text: return "text";
   }
   return "?";
+}
+
+bool GraphicsTierFromName(const std::string& name, GraphicsTier* tier) {
+  for (GraphicsTier t :
+       {GraphicsTier::Sixel, GraphicsTier::Kitty, GraphicsTier::Blocks, GraphicsTier::Blocks16, GraphicsTier::Text}) {
+    if (name == GraphicsTierName(t)) {
+      *tier = t;
+      return true;
+    }
+  }
+  return false;
 }

@@ -237,4 +237,26 @@ TEST_F(DoorSocket, KeysTypedBeforeTheFirstScreenAreAllKept) {
   EXPECT_EQ(0, peer.WaitExit()) << peer.err();
 }
 
+// The caller's terminal type decides what 127 is: Delete from a BBS terminal program
+// (which sends 8 for Backspace; the viewer's line input has no use for Delete),
+// Backspace from any other.
+TEST_F(DoorSocket, TheCallersTerminalTypeDecidesWhat127Is) {
+  struct Case {
+    const char* type;
+    const char* shown;  // after "abc", 127 and "x" at the viewer's prompt
+  };
+  for (const Case& c : {Case{"ANSI-BBS", "VIEW : abcx "}, Case{"SyncTERM", "VIEW : abcx "}, Case{"XTERM", "VIEW : abx "}}) {
+    SCOPED_TRACE(c.type);
+    TelnetPeer peer;
+    peer.SetTerminalType(c.type);
+    std::string drop = WriteDoor32Sys(dir.path(), kDoorSocketFd, Caller{});
+    ASSERT_TRUE(peer.Start(kDoor, Args(drop, {"applicant", "/view"}), dir.path()));
+    ASSERT_TRUE(peer.WaitForTextAnywhere("TO VIEW :")) << peer.err();
+    peer.Send("abc\x7fx");
+    EXPECT_TRUE(peer.WaitForText(5, c.shown)) << peer.RowText(5);
+    peer.Send("\x03");
+    peer.WaitExit();
+  }
+}
+
 }  // namespace

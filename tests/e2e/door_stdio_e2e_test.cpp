@@ -3,13 +3,20 @@
 // while the door runs and its modes given back whatever ends the session.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "child_exec.h"
 #include "door_e2e.h"
 #include "pty_terminal.h"
 
@@ -107,6 +114,107 @@ TEST_F(DoorStdio, TwoSecondsLeftEndTheDoorWithAGoodbyeTheModesBackAndNothingSave
     EXPECT_EQ("", t.ModesChangedSinceStart());
     EXPECT_TRUE(t.CursorVisible());
     EXPECT_TRUE(Entries(inbox).empty()) << Describe(TakeSnapshot(inbox));
+  }
+}
+
+// Output through a pipe (a logging or throttling wrapper) with nothing that answers the
+// questions: after their time-out the picture is drawn all the same, in the tier for a
+// terminal that said nothing (16-colour blocks), never dropped for want of answers.
+TEST_F(DoorStdio, ThroughPipesWithNoAnswersTheTitlePictureIsStillDrawn) {
+  std::string drop = WriteDoor32Sys(dir.path(), -1, Caller{});
+  int in[2], out[2];
+  ASSERT_EQ(0, pipe2(in, O_CLOEXEC));
+  ASSERT_EQ(0, pipe2(out, O_CLOEXEC));
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    SetTestTerminalEnvironment();
+    ExecChild(kDoor, {"--inbox", inbox, drop, "applicant"}, {{"MORVA_TERM_STATS", "1"}});
+  }
+  close(in[0]);
+  close(out[1]);
+  std::string got;
+  // Code page 437's half blocks (the door's default characters) and the menu's words.
+  auto blocks = [&] { return std::count(got.begin(), got.end(), '\xDF') + std::count(got.begin(), got.end(), '\xDC'); };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while ((blocks() < 1000 || got.find("M U S I C I A N") == std::string::npos) &&
+         std::chrono::steady_clock::now() < deadline) {
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 1000) <= 0) continue;
+    char buf[65536];
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_GE(blocks(), 1000);
+  EXPECT_NE(std::string::npos, got.find("M U S I C I A N"));
+  ASSERT_EQ(1, write(in[1], "\x1b", 1));
+  close(in[1]);
+  // The rest is read so that the door is never blocked on a full pipe.
+  char buf[65536];
+  while (read(out[0], buf, sizeof buf) > 0) {
+  }
+  close(out[0]);
+  int status = -1;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  // Escape on the menu, or the input's end after it: the door ends either way.
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+}
+
+// The caller's rate in each drop file's layout decides the tier: below 19,200 bit/s the
+// title menu's words without the picture; a tier given on the command line wins.
+struct RateCase {
+  const char* name;
+  const char* file;
+  std::vector<std::string> lines;
+  std::vector<std::string> options;
+  bool picture;  // half blocks drawn
+};
+
+TEST_F(DoorStdio, TheCallersRateFromTheDropFileChoosesTheTier) {
+  const std::vector<std::string> door32 = {"0", "-1", "RATE", "BBS", "1", "Jo Tester", "Zephyr", "20", "60", "1", "1"};
+  std::vector<std::string> doorSys(52, "0");
+  doorSys[0] = "COM1:";
+  doorSys[1] = "RATE";
+  doorSys[9] = "Jo Tester";
+  doorSys[17] = "3600";
+  doorSys[19] = "GR";
+  const std::vector<std::string> dorInfo = {"BBS", "SYS", "OP", "COM1", "RATE", "0", "JO", "TESTER", "Town", "1",
+                                            "20", "60", "-1"};
+  auto with = [](std::vector<std::string> lines, const std::string& rate) {
+    for (std::string& l : lines)
+      if (l == "RATE") l = rate;
+    return lines;
+  };
+  const RateCase cases[] = {
+      {"DOOR32.SYS at 2,400", "DOOR32.SYS", with(door32, "2400"), {}, false},
+      {"DOOR32.SYS at 38,400", "DOOR32.SYS", with(door32, "38400"), {}, true},
+      {"DOOR.SYS at 9,600", "DOOR.SYS", with(doorSys, "9600"), {}, false},
+      {"DOOR.SYS at 9,600, --graphics blocks16", "DOOR.SYS", with(doorSys, "9600"), {"--graphics", "blocks16"}, true},
+      {"DORINFO1.DEF at 2,400", "DORINFO1.DEF", with(dorInfo, "2400 BAUD,N,8,1"), {}, false},
+      {"DORINFO1.DEF at 19,200", "DORINFO1.DEF", with(dorInfo, "19200 BAUD,N,8,1"), {}, true},
+  };
+  for (const RateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    std::string text;
+    for (const std::string& l : c.lines) text += l + "\r\n";
+    WriteFile(d / c.file, text);
+    std::vector<std::string> args = {"--inbox", inbox, "--charset", "utf8"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(d / c.file);
+    args.push_back("applicant");
+    PtyTerminal t(80, 25);
+    ASSERT_TRUE(t.Start(kDoor, args, d.path()));
+    ASSERT_TRUE(t.WaitForText(24, "M U S I C I A N"));
+    // The upper half block, of which the picture is made (the credits after it have
+    // them too: only the menu's bytes are looked at).
+    if (c.picture) EXPECT_TRUE(t.WaitFor([&] { return t.raw().find("\xe2\x96\x80") != std::string::npos; }));
+    EXPECT_EQ(c.picture, t.raw().find("\xe2\x96\x80") != std::string::npos);
+    t.Send("\x1b");
+    EXPECT_EQ(0, t.WaitExit());
   }
 }
 

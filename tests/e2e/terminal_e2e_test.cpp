@@ -50,16 +50,18 @@ void DumpColours(const StateDump& d, uint32_t colours[16]) {
   TextColours(vga, colours);
 }
 
-// The cells where the terminal differs from the dump (at most a few, described), or "".
-// With `shift`, the terminal has scrolled up by that many rows: its rows 1 to 25 - shift
-// - 1 are compared with the page's rows 1 + shift on.
-std::string Differences(const PtyTerminal& t, const StateDump& d, bool cursor = true, int shift = 0) {
+// The cells where the terminal's rows `firstRow` to `lastRow` (1-based) differ from the
+// dump's page `shift` rows further down (at most a few, described), or "". A row equal
+// to `skipRow` is not compared (a note of the frontend's own over an empty row).
+std::string RowDifferences(const PtyTerminal& t, const StateDump& d, int firstRow, int lastRow, int shift,
+                           int skipRow = 0) {
   if (!d.ok) return "no dump";
   uint32_t colours[16];
   DumpColours(d, colours);
   std::string out;
   int count = 0;
-  for (int row = 1; row <= 25 - (shift ? shift + 1 : 0); ++row) {
+  for (int row = firstRow; row <= lastRow; ++row) {
+    if (row == skipRow) continue;
     for (int col = 1; col <= 80; ++col) {
       uint8_t ch = d.Char(col, row + shift), attr = d.Attr(col, row + shift);
       ScreenCell c = t.Cell(col, row);
@@ -79,12 +81,23 @@ std::string Differences(const PtyTerminal& t, const StateDump& d, bool cursor = 
     }
   }
   if (count > 4) out += std::to_string(count) + " cells differ";
-  if (cursor && out.empty()) {
-    long col = d.Number("cursor_col"), row = d.Number("cursor_row");
-    if (t.CursorColumn() != col || t.CursorRow() != row)
-      out = "cursor at " + std::to_string(t.CursorColumn()) + "," + std::to_string(t.CursorRow()) + ", not " +
-            std::to_string(col) + "," + std::to_string(row);
-  }
+  return out;
+}
+
+// Where the terminal's cursor is not the dump's, `shift` rows up, or "".
+std::string CursorDifference(const PtyTerminal& t, const StateDump& d, int shift) {
+  long col = d.Number("cursor_col"), row = d.Number("cursor_row") - shift;
+  if (t.CursorColumn() == col && t.CursorRow() == row) return "";
+  return "cursor at " + std::to_string(t.CursorColumn()) + "," + std::to_string(t.CursorRow()) + ", not " +
+         std::to_string(col) + "," + std::to_string(row);
+}
+
+// The cells where the terminal differs from the dump (at most a few, described), or "".
+// With `shift`, the terminal has scrolled up by that many rows: its rows 1 to 25 - shift
+// - 1 are compared with the page's rows 1 + shift on.
+std::string Differences(const PtyTerminal& t, const StateDump& d, bool cursor = true, int shift = 0) {
+  std::string out = RowDifferences(t, d, 1, 25 - (shift ? shift + 1 : 0), shift);
+  if (cursor && out.empty()) out = CursorDifference(t, d, 0);
   return out;
 }
 
@@ -117,16 +130,22 @@ TEST_F(Terminal, FormWithTypedTextOnBothPagesShowsAsHeadless) {
   EXPECT_EQ(255, t.WaitExit());
 }
 
-TEST_F(Terminal, ViewerPagesAndCreditsShowAsHeadless) {
+// A musician's record KR-mus.APP in `dir`, viewed headless: the dumps prompt, page1,
+// page2 and end (the credits) of its two pages read with ',' as the key.
+RunResult ViewRecordHeadless(const TempDir& dir) {
   std::string record(2000, '\0');
   const char* answers[] = {"Kermit", "KR", "Karl R\x82" "e", "555-0100"};
   for (int i = 0; i < 4; ++i) record.replace(static_cast<size_t>(i) * 80, std::strlen(answers[i]), answers[i]);
   record.replace(1920, 4, "muso");
   std::ofstream(dir / "KR-mus.APP", std::ios::binary) << record;
-  RunResult h = RunHeadless(kApplicant, {"/view"},
-                            "dump prompt\ntext KR-mus.APP\nkey Enter\ndump page1\nkey 44\ndump page2\nkey 44\n"
-                            "at-exit dump end\n",
-                            dir.path());
+  return RunHeadless(kApplicant, {"/view"},
+                     "dump prompt\ntext KR-mus.APP\nkey Enter\ndump page1\nkey 44\ndump page2\nkey 44\n"
+                     "at-exit dump end\n",
+                     dir.path());
+}
+
+TEST_F(Terminal, ViewerPagesAndCreditsShowAsHeadless) {
+  RunResult h = ViewRecordHeadless(dir);
   ASSERT_EQ(0, h.status) << h.err;
 
   PtyTerminal t(80, 25);
@@ -269,12 +288,23 @@ TEST_F(Terminal, ASmallTerminalSaysSoUntilItIsMadeLarger) {
   RunResult h = RunHeadless(kApplicant, {"/view"}, "dump prompt\n", dir.path());
   PtyTerminal t(60, 20);
   ASSERT_TRUE(t.Start(kApplicant, {"/view"}, dir.path(), trueColour));
-  ASSERT_TRUE(t.WaitForText(1, "applicant: needs 80x25, the terminal is 60x20; please make")) << t.RowText(1);
-  EXPECT_EQ(std::string::npos, t.RowText(1).find("larger"));  // cut to the width, never wrapped
-  EXPECT_EQ(std::string(60, ' '), t.RowText(2));
+  // Wrapped at blanks to the width, the last column left alone.
+  ASSERT_TRUE(t.WaitForText(2, "please make it larger")) << t.RowText(1) << "|" << t.RowText(2);
+  EXPECT_EQ("applicant: needs 80x24 or larger, the terminal is 60x20;", t.RowText(1).substr(0, 56));
+  EXPECT_EQ(std::string(60, ' '), t.RowText(3));
   t.Resize(100, 30);
   EXPECT_EQ("", WaitForPage(t, ReadDump(dir / "prompt")));
   // The prompt still answers.
+  t.Send(kCtrlC);
+  EXPECT_EQ(255, t.WaitExit());
+}
+
+TEST_F(Terminal, AVerySmallTerminalGetsAsMuchOfTheMessageAsFits) {
+  PtyTerminal t(20, 3);
+  ASSERT_TRUE(t.Start(kApplicant, {"/view"}, dir.path(), trueColour));
+  ASSERT_TRUE(t.WaitForText(3, "the terminal is"));
+  EXPECT_EQ("applicant: needs    ", t.RowText(1));
+  EXPECT_EQ("80x24 or larger,    ", t.RowText(2));
   t.Send(kCtrlC);
   EXPECT_EQ(255, t.WaitExit());
 }
@@ -302,8 +332,9 @@ TEST_F(Terminal, TheRepliesChooseHowTheTitleMenuIsShown) {
     PtyTerminal t(80, 25, false);
     ASSERT_TRUE(t.Start(kApplicant, {}, dir.path(), {{"MORVA_TERM_STATS", "1"}, {"MORVA_TERM_QUERY_MS", "400"}}));
     ASSERT_TRUE(t.WaitFor([&] { return t.raw().find("\x1b[c") != std::string::npos; }));
-    // The queries: kitty's graphics query, then the device attributes.
-    EXPECT_EQ(0u, t.raw().find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"));
+    // The queries: kitty's graphics query, the cell's and the text area's size, then the
+    // device attributes.
+    EXPECT_EQ(0u, t.raw().find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c"));
     if (!c.reply.empty()) {
       t.Send(c.reply);
       t.AnswerQueries();  // as a terminal that answered goes on answering
@@ -461,6 +492,212 @@ TEST_F(Terminal, OnASlowTerminalFramesAreDroppedAndWhatWaitsStaysBounded) {
   // One frame of 120x40 cells at most waits, never a queue of them.
   EXPECT_LT(peak, 120 * 40 * 45) << line;
   EXPECT_GT(peak, 0) << line;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- a terminal of 24 rows ----
+
+const std::string kRowsDemo = ROWS_DEMO_BINARY;
+const char kNote[] = ": 24 of the screen's 25 rows shown";
+
+// The row (1-based) of the 24-row terminal that shows the frontend's note, or 0.
+int NoteRow(const PtyTerminal& t) {
+  for (int row = 1; row <= t.rows(); ++row)
+    if (t.RowText(row).find(kNote) != std::string::npos) return row;
+  return 0;
+}
+
+// What differs between a 24-row terminal and the dump's page shown from its row `top` +
+// 1 (the note's row aside), cursor included.
+std::string WindowDifferences(const PtyTerminal& t, const StateDump& d, int top) {
+  std::string out = RowDifferences(t, d, 1, 24, top, NoteRow(t));
+  if (out.empty()) out = CursorDifference(t, d, top);
+  return out;
+}
+
+std::string WaitForWindow(PtyTerminal& t, const StateDump& d, int top) {
+  if (t.WaitFor([&] { return WindowDifferences(t, d, top).empty(); })) return "";
+  return WindowDifferences(t, d, top);
+}
+
+class ShortTerminal : public Terminal {};
+
+TEST_F(ShortTerminal, AWholeApplicationIsTypedAndSavedOnTwentyFourRows) {
+  // Every field answered, page 1 and page 2 looked at on the way.
+  std::string script = "key Enter\ntext Jet\nkey Enter\ntext JT\nkey Enter\ndump p1\n";
+  std::string keys = kEnter + "Jet" + kEnter + "JT" + kEnter;
+  for (int i = 0; i < 10; ++i) {
+    script += "text a" + std::to_string(i) + "\nkey Enter\n";
+    keys += "a" + std::to_string(i) + kEnter;
+  }
+  script += "dump p2\n";
+  for (int i = 0; i < 12; ++i) {
+    script += "text b" + std::to_string(i) + "\nkey Enter\n";
+    keys += "b" + std::to_string(i) + kEnter;
+  }
+  TempDir headless;
+  RunResult h = RunHeadless(kApplicant, {}, script + "key Esc\n", headless.path());
+  ASSERT_EQ(0, h.status) << h.err;
+  ASSERT_TRUE(FileExists(headless / "JT-art.APP"));
+
+  PtyTerminal t(80, 24);
+  ASSERT_TRUE(t.Start(kApplicant, {}, dir.path(), trueColour));
+  // The title menu's words are in the 24 rows; Enter on it opens the form.
+  ASSERT_TRUE(t.WaitForTextAnywhere("A R T I S T"));
+  const size_t cut = keys.find("a0");
+  t.Send(keys.substr(0, cut));
+  // Row 25 is empty on both pages: the window shows rows 1 to 24.
+  EXPECT_EQ("", WaitForWindow(t, ReadDump(headless / "p1"), 0));
+  const size_t page2 = keys.find("b0");
+  t.Send(keys.substr(cut, page2 - cut));
+  EXPECT_EQ("", WaitForWindow(t, ReadDump(headless / "p2"), 0));
+  t.Send(keys.substr(page2));
+  ASSERT_TRUE(t.WaitForTextAnywhere("A R T I S T"));
+  t.Send(kEsc);
+  EXPECT_EQ(0, t.WaitExit());
+  EXPECT_EQ(ReadBytes(headless / "JT-art.APP"), ReadBytes(dir / "JT-art.APP"));
+}
+
+TEST_F(ShortTerminal, TheViewersTwoPagesAreReadOnTwentyFourRows) {
+  RunResult h = ViewRecordHeadless(dir);
+  ASSERT_EQ(0, h.status) << h.err;
+  PtyTerminal t(80, 24);
+  ASSERT_TRUE(t.Start(kApplicant, {"/view"}, dir.path(), trueColour));
+  EXPECT_EQ("", WaitForWindow(t, ReadDump(dir / "prompt"), 0));
+  t.Send("KR-mus.APP" + kEnter);
+  EXPECT_EQ("", WaitForWindow(t, ReadDump(dir / "page1"), 0));
+  EXPECT_NE(std::string::npos, t.RowText(16).find("Kermit")) << t.RowText(16);
+  t.Send(",");
+  EXPECT_EQ("", WaitForWindow(t, ReadDump(dir / "page2"), 0));
+  t.Send(",");
+  EXPECT_EQ(0, t.WaitExit());
+  // The credits stay, without the note, the cursor where the program left it.
+  EXPECT_EQ("", WindowDifferences(t, ReadDump(dir / "end"), 0));
+  EXPECT_EQ(0, NoteRow(t));
+}
+
+TEST_F(ShortTerminal, TheNoteIsShownOnceOnAnEmptyRowThenGoes) {
+  RunResult h = RunHeadless(kApplicant, {"/view"}, "dump prompt\n", dir.path());
+  ASSERT_EQ(124, h.status) << h.err;
+  StateDump prompt = ReadDump(dir / "prompt");
+  PtyTerminal t(80, 24);
+  ASSERT_TRUE(t.Start(kApplicant, {"/view"}, dir.path(), trueColour));
+  ASSERT_TRUE(t.WaitFor([&] { return NoteRow(t) != 0; }));
+  // On the first empty row, the prompt's rows all there.
+  EXPECT_EQ(7, NoteRow(t));
+  EXPECT_EQ("", RowDifferences(t, prompt, 1, 6, 0));
+  EXPECT_EQ(0u, t.RowText(7).find("applicant: 24 of the screen's 25 rows shown; the view follows the cursor"));
+  // After a few seconds it goes, and does not come back.
+  ASSERT_TRUE(t.WaitFor([&] { return NoteRow(t) == 0; }));
+  EXPECT_EQ("", WaitForWindow(t, prompt, 0));
+  t.Send("x");
+  ASSERT_TRUE(t.WaitForText(5, "VIEW : x"));
+  EXPECT_EQ(0, NoteRow(t));
+  size_t notes = 0;
+  for (size_t at = t.raw().find(kNote); at != std::string::npos; at = t.raw().find(kNote, at + 1)) ++notes;
+  EXPECT_EQ(1u, notes);
+  t.Send(kCtrlC);
+  EXPECT_EQ(255, t.WaitExit());
+}
+
+struct WindowCase {
+  const char* name;
+  const char* shown;    // text the window shows
+  const char* hidden;   // text of the row left out
+  int cursorRow;        // on the terminal, 1-based
+};
+
+TEST_F(ShortTerminal, TheRowLeftOutKeepsTheCursorInViewAndHidesAnEmptyRow) {
+  const WindowCase steps[] = {
+      {"text at both ends, the cursor between: rows 1 to 24", "step 1", "last row", 13},
+      {"the cursor on row 25: rows 2 to 25", "step 2", "first row", 24},
+      {"the cursor back on row 1: rows 1 to 24", "step 3", "last row", 1},
+      {"row 1 emptied: rows 2 to 25", "step 4", "", 12},
+  };
+  PtyTerminal t(80, 24);
+  ASSERT_TRUE(t.Start(kRowsDemo, {}, dir.path(), trueColour));
+  for (const WindowCase& c : steps) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(t.WaitForTextAnywhere(c.shown));
+    const bool top = c.cursorRow != 24 && c.cursorRow != 12;
+    EXPECT_TRUE(t.WaitFor([&] {
+      return t.CursorRow() == c.cursorRow &&
+             (top ? t.RowText(1).find("first row") == 0 : t.RowText(24).find("last row") == 0);
+    })) << t.RowText(1) << "|" << t.RowText(24) << "| cursor row " << t.CursorRow();
+    if (*c.hidden) {
+      for (int row = 1; row <= 24; ++row) EXPECT_EQ(std::string::npos, t.RowText(row).find(c.hidden)) << row;
+    }
+    // The window moved by a scroll of the terminal (about 100 bytes): the rows of text
+    // between the ends are not sent again (a scroll the wrong way costs 500).
+    if (&c != steps) EXPECT_LT(t.TakeNew().size(), 250u);
+    t.TakeNew();
+    t.Send(" ");
+  }
+  EXPECT_EQ(0, t.WaitExit());
+}
+
+struct ProgramScreen {
+  const char* name;
+  const std::string* binary;
+  std::vector<std::string> args;
+  const char* script;  // headless keys up to the screen, then "dump s"
+  std::string keys;    // the same keys for the terminal
+  int top;             // the first row shown, 0-based
+};
+
+TEST_F(ShortTerminal, TheProgramsScreensLeaveOutTheirEmptyRow) {
+  const ProgramScreen screens[] = {
+      {"the viewer's prompt (row 1 holds its title)", &kApplicant, {"/view"}, "dump s\n", "", 0},
+      {"the form's page 1", &kApplicant, {}, "key Enter\ndump s\n", kEnter, 0},
+      {"the form's page 2 (both ends empty)", &kApplicant, {}, "key Enter\nkey PgDn\ndump s\n", kEnter + kPgDn, 0},
+      {"the credits", &kApplicant, {}, "key Esc\nat-exit dump s\n", kEsc, 0},
+      {"the board advertisement's end screen", &kBoardAd, {}, "key Space\nat-exit dump s\n", " ", 0},
+  };
+  for (const ProgramScreen& c : screens) {
+    SCOPED_TRACE(c.name);
+    TempDir run;
+    RunResult h = RunHeadless(*c.binary, c.args, c.script, run.path());
+    StateDump d = ReadDump(run / "s");
+    ASSERT_TRUE(d.ok) << h.err;
+    PtyTerminal t(80, 24);
+    ASSERT_TRUE(t.Start(*c.binary, c.args, run.path(), {{"MORVA_TERM_COLOR", "24bit"}, {"MORVA_TERM_GRAPHICS", "blocks"}}));
+    if (*c.binary == kBoardAd) {
+      ASSERT_TRUE(t.WaitFor([&] { return t.raw().find("\x1b[2J") != std::string::npos; }));
+    } else if (c.args.empty()) {
+      ASSERT_TRUE(t.WaitForTextAnywhere("A R T I S T"));
+    }
+    t.Send(c.keys);
+    EXPECT_EQ("", WaitForWindow(t, d, c.top));
+    t.Send(kCtrlC);
+    t.WaitExit();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the text tier, for slow links ----
+
+TEST_F(Terminal, TheTextTierShowsTheMenusWordsInColourWithoutThePictureInFewBytes) {
+  PtyTerminal t(80, 25);
+  ASSERT_TRUE(t.Start(kApplicant, {}, dir.path(), {{"MORVA_TERM_GRAPHICS", "text"}, {"MORVA_TERM_COLOR", "24bit"}}));
+  ASSERT_TRUE(t.WaitForText(24, "M U S I C I A N"));
+  EXPECT_NE(std::string::npos, t.RowText(20).find("A P P L Y   A S   A N   :")) << t.RowText(20);
+  // No picture: no half blocks, no sixel; the rows above the words are empty.
+  EXPECT_EQ(std::string::npos, t.raw().find("\xe2\x96\x80"));
+  EXPECT_EQ(std::string::npos, t.raw().find("\x1bP"));
+  for (int row = 1; row < 19; ++row) EXPECT_EQ(std::string(80, ' '), t.RowText(row)) << row;
+  // The selected kind in its own colour, once the fade-in is over.
+  int a = static_cast<int>(t.RowText(24).find("A R T")), c = static_cast<int>(t.RowText(24).find("C O D"));
+  EXPECT_TRUE(t.WaitFor([&] { return t.Cell(a + 1, 24).fg != t.Cell(c + 1, 24).fg; }));
+  // The whole menu, the fade-in's frames with it, in a few kilobytes (blocks: 60 KB).
+  EXPECT_LT(t.raw().size(), 6000u);
+  t.Send(kEsc);
+  EXPECT_EQ(0, t.WaitExit());
 }
 
 }  // namespace

@@ -264,7 +264,7 @@ void TelnetPeer::TakeCommand(const TelnetCommand& c) {
       return;
     case kSb:
       if (option == kTtype && weAgreed_[kTtype] && c.payload == std::string(1, static_cast<char>(kTtypeSend))) {
-        Write(Subnegotiation(kTtype, std::string(1, static_cast<char>(kTtypeIs)) + "ANSI"));
+        Write(Subnegotiation(kTtype, std::string(1, static_cast<char>(kTtypeIs)) + terminalType_));
       }
       return;
     default:

@@ -42,6 +42,8 @@ class TelnetPeer : public TerminalScreen {
   // Off: the commands are recorded but not answered (a client that says nothing).
   void SetAnswering(bool on) { answering_ = on; }
   void SetEnter(Enter enter) { enter_ = enter; }
+  // The terminal type told when the door asks (default "ANSI").
+  void SetTerminalType(const std::string& type) { terminalType_ = type; }
 
   // Starts `binary args...` in `workdir` with the door's end of a fresh socket pair at
   // kDoorSocketFd, standard input from /dev/null and standard output and error kept for
@@ -89,6 +91,7 @@ class TelnetPeer : public TerminalScreen {
   bool cp437_;
   bool answering_ = true;
   Enter enter_ = Enter::CrNul;
+  std::string terminalType_ = "ANSI";
   int socket_ = -1;
   int outFd_ = -1, errFd_ = -1;  // memory files the child's standard output and error go to
   pid_t pid_ = -1;

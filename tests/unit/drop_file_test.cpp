@@ -10,6 +10,7 @@
 
 #include "drop_file.h"
 #include "program_runner.h"
+#include "terminal_options.h"
 
 namespace {
 
@@ -256,6 +257,69 @@ TEST(DropFile, IdentityKeepsTheNamesBytes) {
   EXPECT_EQ(4, who.node);
   EXPECT_EQ(std::string("K\0\x1b\xff", 4), std::string(reinterpret_cast<char*>(who.alias), who.aliasLength));
   EXPECT_EQ(std::string(kDoorNameSize, 'r'), std::string(reinterpret_cast<char*>(who.realName), who.realNameLength));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the caller's rate, and the tier it chooses ----
+
+struct RateCase {
+  std::string name;
+  std::string bytes;
+  int rate;          // as read
+  GraphicsTier tier; // what the terminal frontend makes of it, with a sixel terminal
+};
+
+TEST(DropFile, TheCallersRateIsReadFromEachLayoutAndASlowOneGetsTheTextTier) {
+  auto door32 = [](const std::string& rate) {
+    std::vector<std::string> l = Door32("2", "7", "45");
+    l[2] = rate;
+    return CrLf(l);
+  };
+  auto doorSys = [](const std::string& rate) {
+    std::vector<std::string> l = DoorSys("COM1:", "600", "GR");
+    l[1] = rate;
+    return CrLf(l);
+  };
+  auto dorInfo = [](const std::string& rate) {
+    std::vector<std::string> l = DorInfo("COM1", "1", "30");
+    l[4] = rate;
+    return CrLf(l);
+  };
+  const RateCase cases[] = {
+      {"DOOR32.SYS", door32("2400"), 2400, GraphicsTier::Text},
+      {"DOOR32.SYS", door32("38400"), 38400, GraphicsTier::Sixel},
+      {"DOOR32.SYS", door32("0"), 0, GraphicsTier::Sixel},  // local, or not known
+      {"DOOR.SYS", doorSys("9600"), 9600, GraphicsTier::Text},
+      {"DOOR.SYS", doorSys(" 19200 "), 19200, GraphicsTier::Sixel},
+      {"DOOR.SYS", doorSys("115200"), 115200, GraphicsTier::Sixel},
+      {"DORINFO1.DEF", dorInfo("2400 BAUD,N,8,1"), 2400, GraphicsTier::Text},
+      {"DORINFO1.DEF", dorInfo("14400"), 14400, GraphicsTier::Text},
+      {"DORINFO1.DEF", dorInfo("38400 BAUD,N,8,1"), 38400, GraphicsTier::Sixel},
+      // What is no rate counts as none: never a reason to refuse the file.
+      {"DORINFO1.DEF", dorInfo("FAST"), 0, GraphicsTier::Sixel},
+      {"DOOR.SYS", doorSys("99999999999999999999"), 0, GraphicsTier::Sixel},
+      {"DOOR32.SYS", door32("-2400"), 0, GraphicsTier::Sixel},
+  };
+  for (const RateCase& c : cases) {
+    SCOPED_TRACE(c.name + ": " + c.bytes.substr(0, 60));
+    DropFile d;
+    std::string error;
+    ASSERT_TRUE(ParseDropFile(c.name, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &d, &error))
+        << error;
+    EXPECT_EQ(c.rate, d.bitsPerSecond);
+    TerminalSettings settings;
+    settings.bitsPerSecond = d.bitsPerSecond;
+    TerminalReplies sixelTerminal;
+    sixelTerminal.answered = sixelTerminal.sixel = true;
+    EXPECT_EQ(GraphicsTierName(c.tier), std::string(GraphicsTierName(DecideTerminalOptions(settings, sixelTerminal).graphics)));
+    // A tier the sysop sets wins over the rate.
+    settings.graphicsSet = true;
+    settings.graphics = GraphicsTier::Blocks;
+    EXPECT_EQ(GraphicsTier::Blocks, DecideTerminalOptions(settings, sixelTerminal).graphics);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "machine.h"
 #include "mode13_drawing.h"
 #include "pictures.h"
+#include "picture_fit.h"
 #include "pixel_pictures.h"
 #include "rom_text_finder.h"
 #include "rotozoom.h"
@@ -273,6 +274,31 @@ class Environment {
   };
   std::vector<Saved> saved_;
 };
+
+TEST(TerminalQueries, TheCallersTerminalTypeDecidesTheKeys) {
+  struct Case {
+    const char* type;  // as the host passes it (lower case)
+    bool bbsKeys;      // 127 is Delete
+  };
+  const Case cases[] = {{"ansi-bbs", true}, {"syncterm", true}, {"pcansi", true}, {"xterm", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    TerminalSettings s;
+    s.terminalType = c.type;
+    TerminalOptions o = DecideTerminalOptions(s, TerminalReplies{});
+    EXPECT_EQ(c.bbsKeys, o.bbsKeys);
+    EXPECT_EQ(c.type, o.keysTerm);
+    // What the keys make of 127 follows.
+    TerminalKeys keys(false, o.bbsKeys, o.keysTerm);
+    std::vector<TerminalKey> out;
+    const uint8_t del = 127;
+    keys.Push(&del, 1);
+    keys.Decode(&out, true);
+    ASSERT_EQ(1u, out.size());
+    // Delete: scan code 0x53; Backspace: 0x0E with 8.
+    EXPECT_EQ(c.bbsKeys ? K(0x53, 0) : K(0x0E, 8), out[0]);
+  }
+}
 
 TEST(TerminalQueries, ChoicesFollowSettingsThenRepliesThenTheLocale) {
   struct Case {
@@ -546,7 +572,7 @@ TEST_F(PictureTest, SixelPictureDecodesToTheScreenDoubled) {
   BiosSetVideoMode(0x13);
   BlitPicture(319, 165, 0, 0, TitlePicture, sizeof TitlePicture);
   std::string out;
-  ASSERT_TRUE(AppendSixelPicture(Vga, &out));
+  ASSERT_TRUE(AppendSixelPicture(Vga, 640, 400, &out));
   ASSERT_EQ(0u, out.find("\x1bP"));
   unsigned char* pixels = nullptr;
   unsigned char* palette = nullptr;
@@ -570,6 +596,58 @@ TEST_F(PictureTest, SixelPictureDecodesToTheScreenDoubled) {
   EXPECT_EQ(0, wrong);
   free(pixels);
   free(palette);
+}
+
+// The picture's size in a sixel's raster attributes ("Pan;Pad;Ph;Pv), or 0x0.
+std::pair<int, int> SixelRasterSize(const std::string& sixel) {
+  size_t q = sixel.find('"');
+  if (q == std::string::npos) return {0, 0};
+  int pan = 0, pad = 0, w = 0, h = 0;
+  if (std::sscanf(sixel.c_str() + q + 1, "%d;%d;%d;%d", &pan, &pad, &w, &h) != 4) return {0, 0};
+  return {w, h};
+}
+
+TEST_F(PictureTest, TheSixelPictureFitsTheCellsTheTerminalReports) {
+  BiosSetVideoMode(0x13);
+  BlitPicture(319, 165, 0, 0, TitlePicture, sizeof TitlePicture);
+  struct Case {
+    const char* name;
+    std::string replies;  // what the terminal answers before its device attributes
+    int rows;             // the terminal's rows (80 columns or more)
+    int cellWidth, cellHeight;  // the cell the picture must fit (80x25 of them at most)
+    int width, height;          // the picture's size
+  };
+  // The terminal's last row is left free (a picture reaching it scrolls the terminal).
+  const Case cases[] = {
+      {"8x16 cells, 26 rows: doubled", "\x1b[6;16;8t\x1b[4;416;640t", 26, 8, 16, 640, 400},
+      {"8x16 cells, 25 rows: 24 rows of them", "\x1b[6;16;8t\x1b[4;400;640t", 25, 8, 16, 614, 384},
+      {"xterm's default font, 6x13", "\x1b[6;13;6t\x1b[4;325;480t", 25, 6, 13, 480, 312},
+      {"10x20 cells: doubled, sharp", "\x1b[6;20;10t", 25, 10, 20, 640, 400},
+      {"20x40 cells: four times, sharp", "\x1b[6;40;20t", 25, 20, 40, 1280, 800},
+      {"only the text area, 7x14 cells", "\x1b[4;350;560t", 25, 7, 14, 538, 336},
+      {"no answer: cells smaller than any common font assumed", "", 25, 6, 12, 461, 288},
+      {"a cell too large to believe: the assumed one", "\x1b[6;99999;99999t", 25, 6, 12, 461, 288},
+      {"a cell of 0: the assumed one", "\x1b[6;0;0t", 25, 6, 12, 461, 288},
+      {"8x16 on 24 rows", "\x1b[6;16;8t", 24, 8, 16, 589, 368},
+      {"wide cells, 16x16: no wider than square pixels", "\x1b[6;16;16t", 25, 16, 16, 614, 384},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReplyFilter f;
+    std::string passed;
+    const std::string in = c.replies + "\x1b[?63;4c";
+    f.Feed(reinterpret_cast<const uint8_t*>(in.data()), in.size(), &passed);
+    EXPECT_EQ("", passed);
+    PictureSize size = FitPicture(CellSizeFrom(f.replies(), 80, c.rows), 80, c.rows);
+    std::string out;
+    ASSERT_TRUE(AppendSixelPicture(Vga, size.width, size.height, &out));
+    std::pair<int, int> header = SixelRasterSize(out);
+    EXPECT_EQ(c.width, header.first);
+    EXPECT_EQ(c.height, header.second);
+    // Never wider than 80 cells, never taller than 25 or the terminal's rows but its last.
+    EXPECT_LE(header.first, 80 * c.cellWidth);
+    EXPECT_LE(header.second, std::min(c.rows - 1, 25) * c.cellHeight);
+  }
 }
 
 // ---- text in the ROM fonts ----
