@@ -1,8 +1,8 @@
 #include "door_help.h"
 
 const char kDoorHelp[] =
-    "Usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] DROPFILE PROGRAM\n"
-    "                 [ARGS...]\n"
+    "Usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] [--graphics TIER]\n"
+    "                 DROPFILE PROGRAM [ARGS...]\n"
     "Runs applicant or boardad (PROGRAM, in any case) as a door of BBS software, for the caller\n"
     "named by the node's drop file (DOOR32.SYS, DOOR.SYS, DORINFO1-9.DEF or CHAIN.TXT): on the\n"
     "telnet socket DOOR32.SYS names, else on standard input and output. ARGS are the program's\n"
@@ -16,6 +16,9 @@ const char kDoorHelp[] =
     "                       (default cp437)\n"
     "  --idle MINUTES       end after this long without a key (default 5; 0: never;\n"
     "                       fractions allowed; at most 1440)\n"
+    "  --graphics TIER      sixel, kitty, blocks, blocks16 or text: how the 256-colour\n"
+    "                       screens are shown (default: text below 19,200 bit/s by the\n"
+    "                       drop file's rate, else by what the caller's terminal answers)\n"
     "  --help               show this help and end\n"
     "  --version            show the version and end\n"
     "Options come before DROPFILE (also as --name=value); -- ends them.\n"
