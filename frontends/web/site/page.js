@@ -16,6 +16,7 @@
     running: false,
     status: null,   // the last run's exit status
     frames: 0,      // pictures presented
+    bells: 0,       // tones the PC speaker started
     firstFrameMs: null,  // performance.now() of the first picture of a run
     output: [],     // what the program wrote to standard output and error
     error: null,
@@ -407,7 +408,7 @@
     print: print,
     printErr: print,
     // The PC speaker's bell: the tone plays here through Web Audio.
-    onBell: () => {},
+    onBell: () => { page.bells++; },
   }).then(async (M) => {
     page.module = M;
     M.FS.mkdir(folder);

@@ -149,6 +149,7 @@ NAMED_KEYS = {
     "Enter": ("Enter", "Enter", 13, None),
     "Esc": ("Escape", "Escape", 27, None),
     "Right": ("ArrowRight", "ArrowRight", 39, None),
+    "Left": ("ArrowLeft", "ArrowLeft", 37, None),
     "PgDn": ("PageDown", "PageDown", 34, None),
 }
 
@@ -335,6 +336,78 @@ at-exit shot end.png
     expect_screen(page, "boardad end", [os.path.join(folder, "end.png")], args.work)
     page.wait_for("morvaPage.status !== null", what="boardad to end")
     check(status_of(page) == 0, "boardad ended with %r" % status_of(page))
+
+
+# ---- a burst of keys ----
+
+BURST = 100
+# The BIOS buffer holds 15 keystrokes: of a burst that comes before the program reads
+# any, the rest are lost, each with the keyboard's short beep.
+KEPT_OF_BURST = 15
+
+
+def key_burst(page, code, key, key_code, text):
+    """BURST presses of one key, all in one turn of the page's event loop (as a fast
+    typist, a key repeat of the system or a stuck key can bring them)."""
+    page.evaluate("""(() => {
+        const s = document.activeElement;
+        for (let i = 0; i < %d; i++) {
+          const init = {code: %s, key: %s, keyCode: %d, bubbles: true, cancelable: true};
+          s.dispatchEvent(new KeyboardEvent('keydown', init));
+          s.dispatchEvent(new KeyboardEvent('keyup', init));
+        }
+      })()""" % (BURST, json.dumps(code), json.dumps(key), key_code))
+
+
+def expect_lost_with_bells(page, what, bells_before):
+    want = bells_before + BURST - KEPT_OF_BURST
+    page.wait_for("morvaPage.error !== null || morvaPage.bells >= %d" % want, timeout=120,
+                  what="%s: a beep for each of the %d lost keys" % (what, BURST - KEPT_OF_BURST))
+    check(page.evaluate("morvaPage.error") is None, "%s: %s" % (what, page.evaluate("morvaPage.error")))
+    taken(page)
+    check(page.evaluate("morvaPage.bells") == want,
+          "%s: %d beeps for %d lost keys" % (what, page.evaluate("morvaPage.bells") - bells_before,
+                                               BURST - KEPT_OF_BURST))
+
+
+def test_burst(args, browser, server, headless):
+    folder = os.path.join(args.work, "applicant")
+    fill = "a" * KEPT_OF_BURST
+    script = "key Right\nshot coder.png\nkey Left\nkey Enter\ntext %s\nshot field.png\nkey Esc\nkey Esc\n" % fill
+    check(headless.run("applicant", script, folder) == 0, "headless applicant failed")
+    in_folder = lambda n: os.path.join(folder, n)  # noqa: E731
+
+    page = browser.new_page(1280, 800)
+    open_page(page, server.url + "?program=applicant")
+    page.wait_for("morvaPage.frames > 0 && document.getElementById('picture').width === 320",
+                  what="the title menu")
+    # At the title menu: letters are no menu keys; the program goes on and takes the next key.
+    key_burst(page, "KeyX", "x", 88, "x")
+    expect_lost_with_bells(page, "the title menu", 0)
+    check(page.evaluate("morvaPage.running"), "applicant ended after a burst of keys at the title menu")
+    press(page, "Right")
+    expect_screen(page, "title menu after the burst", [in_folder("coder.png")], args.work)
+    press(page, "Left")
+    press(page, "Enter")
+    # In a field: the first 15 letters, typed.
+    bells = page.evaluate("morvaPage.bells")
+    key_burst(page, "KeyA", "a", 65, "a")
+    expect_lost_with_bells(page, "a field", bells)
+    expect_screen(page, "the field after the burst", [in_folder("field.png")], args.work)
+    page.screenshot(os.path.join(args.work, "field-after-burst-1280x800.png"))
+
+    # boardad in its animation: the first key ends it, as any key does, after the beeps.
+    folder = os.path.join(args.work, "boardad")
+    check(headless.run("boardad", "wait 70\nkey Esc\nat-exit shot end.png\n", folder) == 0, "headless boardad failed")
+    page = browser.new_page(1280, 800)
+    open_page(page, server.url + "?program=boardad")
+    page.wait_for("morvaPage.frames > 10", what="boardad's animation")
+    key_burst(page, "Escape", "Escape", 27, None)
+    expect_lost_with_bells(page, "boardad's animation", 0)
+    expect_screen(page, "boardad's end after the burst", [os.path.join(folder, "end.png")], args.work)
+    page.wait_for("morvaPage.status !== null", what="boardad to end")
+    check(status_of(page) == 0, "boardad ended with %r after a burst of keys" % status_of(page))
+    check(page.evaluate("morvaPage.error") is None, "boardad: %s" % page.evaluate("morvaPage.error"))
 
 
 # ---- keys ----
@@ -623,7 +696,7 @@ def test_phone(args, browser, server, headless):
     page.screenshot(os.path.join(args.work, "applicant-ended-390x844.png"))
 
 
-PARTS = {"screens": test_screens, "keys": test_keys, "files": test_files, "phone": test_phone}
+PARTS = {"screens": test_screens, "burst": test_burst, "keys": test_keys, "files": test_files, "phone": test_phone}
 
 
 def main():
