@@ -48,32 +48,54 @@
   }
 
   // ---- Files ----
-  let syncing = Promise.resolve();
-  function sync(populate) {
-    const M = page.module;
-    syncing = syncing.then(() => new Promise((resolve) => {
-      M.FS.syncfs(populate, (err) => {
-        if (err) note('The browser would not keep the files: ' + err);
-        resolve();
-      });
-    }));
-    return syncing;
+  // The store (store.js) is what counts: each save, upload and delete changes one file
+  // there, and each listing reads it fresh and brings the folder up to date with it, so
+  // that another tab's files appear here and nothing of theirs is lost.
+  const store = window.MorvaStore;
+  const recordSize = 2000;  // an application is one record of this many bytes
+  const largestUpload = 1024 * 1024;
+  let known = new Set();  // the names the last listing showed
+
+  function inFolder(name) {
+    try {
+      return page.module.FS.readFile(folder + '/' + name);
+    } catch (e) {
+      return null;
+    }
   }
 
-  function keptNames() {
-    return page.module.FS.readdir(folder).filter((n) => /\.app$/i.test(n)).sort();
+  function same(x, y) {
+    if (x.length !== y.length) return false;
+    for (let i = 0; i < x.length; i++) if (x[i] !== y[i]) return false;
+    return true;
   }
 
   let fileUrls = [];
+  let listing = Promise.resolve();
   function showFiles() {
+    listing = listing.then(listFiles, (err) => note('The browser would not give the files back: ' + err));
+    return listing;
+  }
+
+  async function listFiles() {
     const M = page.module;
+    const kept = await store.all(folder);
+    for (const [name, bytes] of kept) {
+      const here = inFolder(name);
+      if (!here || !same(here, bytes)) M.FS.writeFile(folder + '/' + name, bytes);
+    }
+    // Deleted in another tab since the last listing.
+    for (const name of known) {
+      if (!kept.has(name) && inFolder(name)) M.FS.unlink(folder + '/' + name);
+    }
+    known = new Set(kept.keys());
     const list = $('file-list');
     fileUrls.forEach((u) => URL.revokeObjectURL(u));
     fileUrls = [];
     list.textContent = '';
-    const names = keptNames();
+    const names = [...kept.keys()].sort((x, y) => x.localeCompare(y));
     for (const name of names) {
-      const data = M.FS.readFile(folder + '/' + name);
+      const data = kept.get(name);
       const url = URL.createObjectURL(new Blob([data], {type: 'application/octet-stream'}));
       fileUrls.push(url);
       const item = document.createElement('li');
@@ -81,25 +103,50 @@
       link.href = url;
       link.download = name;
       link.textContent = name;
-      item.append(link, ' (' + data.length + ' bytes)');
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.className = 'delete';
+      remove.textContent = 'Delete';
+      remove.setAttribute('aria-label', 'Delete ' + name);
+      remove.addEventListener('click', () => deleteFile(name));
+      item.append(link, ' (' + data.length + ' bytes) ', remove);
       list.append(item);
     }
     $('no-files').hidden = names.length > 0;
   }
 
+  async function deleteFile(name) {
+    if (!window.confirm('Delete ' + name + ' from this browser? It cannot be brought back.')) return;
+    try {
+      await store.remove(folder, name);
+      if (inFolder(name)) page.module.FS.unlink(folder + '/' + name);
+      note('Deleted ' + name + '.');
+    } catch (err) {
+      note('The browser would not delete ' + name + ': ' + err);
+    }
+    await showFiles();
+  }
+
+  async function keep(name, bytes) {
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
+    try {
+      await store.put(folder, name, bytes);
+    } catch (err) {
+      note('The browser would not keep ' + name + ': ' + err);
+    }
+  }
+
   // A program's save goes to the browser's storage when the file is closed.
   function keepWrites(FS) {
-    const write = FS.write;
     const close = FS.close;
-    FS.write = function (stream) {
-      stream.morvaWritten = true;
-      return write.apply(this, arguments);
-    };
     FS.close = function (stream) {
+      const writing = (stream.flags & 3) !== 0;  // opened to write (O_WRONLY or O_RDWR)
+      const path = stream.path;
       const result = close.apply(this, arguments);
-      if (stream.morvaWritten && stream.path && stream.path.startsWith(folder + '/')) {
-        if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
-        sync(false).then(showFiles);
+      if (writing && path && path.startsWith(folder + '/') && !path.slice(folder.length + 1).includes('/')) {
+        const name = path.slice(folder.length + 1);
+        const bytes = inFolder(name);
+        if (bytes) keep(name, bytes).then(showFiles);
       }
       return result;
     };
@@ -108,22 +155,42 @@
   // A name the file can have in the folder: the base name, nothing that leaves it.
   function uploadName(name) {
     const base = name.split(/[\\/]/).pop();
-    if (!base || base === '.' || base === '..' || base.includes('\0')) return null;
+    if (!base || base === '.' || base === '..' || base.includes('\0') || base.length > 255) return null;
     return base;
   }
 
+  // What to say of a file that is no application: the viewer opens it all the same.
+  function notAnApplication(name, size) {
+    if (size === recordSize && /\.app$/i.test(name)) return null;
+    if (size < recordSize) return name + ' is ' + size + ' bytes, shorter than an application (' + recordSize +
+        '): not an application; the viewer stops on it with runtime error 100.';
+    if (size > recordSize) return name + ' is ' + size + ' bytes, not an application (' + recordSize +
+        '); the viewer shows its first ' + recordSize + '.';
+    return name + ' has an application\'s size but not its .APP name: the viewer opens it by its name.';
+  }
+
   async function upload(files) {
-    const M = page.module;
     const added = [];
+    const notes = [];
     for (const file of files) {
       const name = uploadName(file.name);
-      if (!name) continue;
-      M.FS.writeFile(folder + '/' + name, new Uint8Array(await file.arrayBuffer()));
+      if (!name) {
+        notes.push('"' + file.name + '" has no name a file can have here; not added.');
+        continue;
+      }
+      if (file.size > largestUpload) {
+        notes.push(name + ' is larger than ' + largestUpload + ' bytes; not added.');
+        continue;
+      }
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      await keep(name, bytes);
       added.push(name);
+      const odd = notAnApplication(name, bytes.length);
+      if (odd) notes.push(odd);
     }
-    await sync(false);
-    showFiles();
-    if (added.length) note('Added ' + added.join(', ') + ': the viewer opens it by name.');
+    await showFiles();
+    if (added.length) notes.unshift('Added ' + added.join(', ') + ': the viewer opens it by name.');
+    note(notes.join(' '));
   }
 
   // ---- The screen ----
@@ -349,7 +416,7 @@
         typeof status === 'number' ? ' ended with status ' + status + '.' : ' stopped: ' + status);
     $('ended').hidden = false;
     layout();
-    if (page.program === 'applicant') sync(false).then(showFiles);
+    if (page.program === 'applicant') showFiles();
   }
 
   function start() {
@@ -386,6 +453,8 @@
   }
 
   $('again').addEventListener('click', start);
+  // Back in this tab: what the others kept meanwhile.
+  document.addEventListener('visibilitychange', () => { if (!document.hidden && page.module) showFiles(); });
   $('upload').addEventListener('change', (e) => {
     upload([...e.target.files]).finally(() => { e.target.value = ''; });
   });
@@ -412,11 +481,9 @@
   }).then(async (M) => {
     page.module = M;
     M.FS.mkdir(folder);
-    M.FS.mount(M.FS.filesystems.IDBFS, {}, folder);
     keepWrites(M.FS);
-    await sync(true);
     M.FS.chdir(folder);
-    showFiles();
+    await showFiles();
     requestAnimationFrame(frame);
     if (page.program) start();
   });

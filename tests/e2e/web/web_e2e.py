@@ -638,6 +638,106 @@ def test_files(args, browser, server, headless):
     page.screenshot(os.path.join(args.work, "runtime-error-1280x800.png"))
 
 
+# ---- two tabs ----
+
+def listed(page):
+    return sorted(page.evaluate("[...document.querySelectorAll('#file-list a')].map((a) => a.textContent)"))
+
+
+def downloaded(page, name):
+    """The bytes of the page's download link for `name` (None when not listed)."""
+    got = page.evaluate("""(async () => {
+        const a = [...document.querySelectorAll('#file-list a')].find((a) => a.textContent === %s);
+        if (!a) return null;
+        const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+        let s = '';
+        for (const b of bytes) s += String.fromCharCode(b);
+        return btoa(s); })()""" % json.dumps(name))
+    return None if got is None else base64.b64decode(got)
+
+
+def delete_file(page, name, answer):
+    """Presses the delete button of `name`, answering its question with `answer`."""
+    page.evaluate("window.morvaAsked = []; window.confirm = (q) => { morvaAsked.push(q); return %s; };" %
+                  ("true" if answer else "false"))
+    page.evaluate("[...document.querySelectorAll('#file-list li')].find((li) => li.querySelector('a').textContent"
+                  " === %s).querySelector('button.delete').click()" % json.dumps(name))
+    check(page.evaluate("morvaAsked.length") == 1 and name in page.evaluate("morvaAsked[0]"),
+          "deleting %s asked no question naming it" % name)
+
+
+def test_tabs(args, browser, server, headless):
+    # What the program saves for two applications, one with a one-letter abbreviation.
+    apps = {}
+    for who, answers in (("jt", ANSWERS), ("y", ["Yan", "y"] + [""] * 22)):
+        folder = os.path.join(args.work, "saved-" + who)
+        check(headless.run("applicant", application_script(answers) + "key Esc\n", folder) == 0,
+              "headless applicant failed")
+        made = [n for n in os.listdir(folder) if n not in ("keys.txt",)]
+        check(len(made) == 1, "headless applicant saved %s" % made)
+        with open(os.path.join(folder, made[0]), "rb") as f:
+            apps[made[0]] = (answers, f.read())
+    (saved_a, (answers_a, _)), (saved_b, (answers_b, _)) = sorted(apps.items(), key=lambda kv: kv[0] != "JT-art.APP")
+    uploads = os.path.join(args.work, "uploads")
+    os.makedirs(uploads, exist_ok=True)
+    files = {"TA-ART.APP": bytes(range(256)) * 7 + bytes(208), "TB-ART.APP": bytes(2000),
+             "notes.txt": b"not an application\n", "short.APP": b"x" * 999}
+    for name, data in files.items():
+        with open(os.path.join(uploads, name), "wb") as f:
+            f.write(data)
+    want = dict(files)
+    want.update({name: data for name, (_, data) in apps.items()})
+
+    a = browser.new_page(1280, 800)
+    b = browser.new_page(1280, 800)
+    for p in (a, b):
+        open_page(p, server.url + "?program=applicant")
+    # Saves and uploads in both, interleaved.
+    upload(a, os.path.join(uploads, "TA-ART.APP"))
+    upload(b, os.path.join(uploads, "TB-ART.APP"))
+    type_application(a, answers_a)
+    a.wait_for("[...document.querySelectorAll('#file-list a')].some((a) => a.textContent === %s)" %
+               json.dumps(saved_a), what=saved_a + " in A's list")
+    upload(b, os.path.join(uploads, "notes.txt"))
+    b.wait_for("document.getElementById('file-note').textContent.includes('not an application')",
+               what="a word that notes.txt is not an application")
+    type_application(b, answers_b)
+    b.wait_for("[...document.querySelectorAll('#file-list a')].some((a) => a.textContent === %s)" %
+               json.dumps(saved_b), what="%r in B's list" % saved_b)
+    upload(a, os.path.join(uploads, "short.APP"))
+    a.wait_for("document.getElementById('file-note').textContent.includes('999 bytes')",
+               what="a word on the size of a 999-byte .APP")
+    for label, p in (("A", a), ("B", b)):
+        p.reload()
+        p.wait_for("window.morvaPage && morvaPage.module && document.querySelectorAll('#file-list a').length >= %d" %
+                   len(want), what="every file in %s's list after a reload (it has %s)" % (label, listed(p)))
+        check(listed(p) == sorted(want), "%s lists %s, not %s" % (label, listed(p), sorted(want)))
+        for name, data in want.items():
+            check(downloaded(p, name) == data, "%s: %s is not byte for byte what was kept" % (label, name))
+
+    # A delete asks first, and removes that one file only.
+    delete_file(a, "TB-ART.APP", False)
+    check("TB-ART.APP" in listed(a), "a delete that was not confirmed removed the file")
+    delete_file(a, "TB-ART.APP", True)
+    a.wait_for("![...document.querySelectorAll('#file-list a')].some((a) => a.textContent === 'TB-ART.APP')",
+               what="TB-ART.APP gone from A's list")
+    del want["TB-ART.APP"]
+    b.reload()
+    b.wait_for("window.morvaPage && morvaPage.module && document.querySelectorAll('#file-list a').length > 0",
+               what="B's list after a reload")
+    check(listed(b) == sorted(want), "after A's delete B lists %s, not %s" % (listed(b), sorted(want)))
+    b.screenshot(os.path.join(args.work, "files-1280x800.png"))
+
+    # A file larger than the page keeps is refused, with a word.
+    big = os.path.join(uploads, "huge.APP")
+    with open(big, "wb") as f:
+        f.truncate(1024 * 1024 + 1)
+    element = a.send("Runtime.evaluate", {"expression": "document.getElementById('upload')"})["result"]
+    a.send("DOM.setFileInputFiles", {"files": [big], "objectId": element["objectId"]})
+    a.wait_for("document.getElementById('file-note').textContent.includes('huge.APP')", what="a word on huge.APP")
+    check("huge.APP" not in listed(a), "a file over 1 MiB was kept")
+
+
 # ---- phone ----
 
 def tap(page, selector):
@@ -696,7 +796,7 @@ def test_phone(args, browser, server, headless):
     page.screenshot(os.path.join(args.work, "applicant-ended-390x844.png"))
 
 
-PARTS = {"screens": test_screens, "burst": test_burst, "keys": test_keys, "files": test_files, "phone": test_phone}
+PARTS = {"screens": test_screens, "burst": test_burst, "tabs": test_tabs, "keys": test_keys, "files": test_files, "phone": test_phone}
 
 
 def main():
