@@ -17,7 +17,9 @@ extern "C" {
 // Returns after `ms` milliseconds (none when negative), or sooner when `onInput` is set
 // and a key comes; the browser runs in between.
 void morva_web_sleep(double ms, int onInput);
-void morva_web_bell();
+// The PC speaker changed at machine time `atMs` (milliseconds from the run's start): a
+// square wave of `hz` from then on, or silence.
+void morva_web_speaker(int on, double hz, double atMs);
 }
 
 namespace {
@@ -59,12 +61,12 @@ void WebHost::WaitForInput() {
   }
 }
 
-// The place of the PC speaker's tone: the page plays it (Web Audio).
+// The PC speaker's changes, with the machine's times: the page plays them (Web Audio).
 void WebHost::ListenToSpeaker() {
   SpeakerChange change;
   while (SpeakerTakeChange(&change)) {
-    if (change.on && !speakerOn_) morva_web_bell();
-    speakerOn_ = change.on;
+    const double atMs = static_cast<double>(timing::NanosecondsFromTicks(change.time)) / 1e6;
+    morva_web_speaker(change.on ? 1 : 0, change.on ? SpeakerHz(change.divisor) : 0, atMs);
   }
 }
 

@@ -72,7 +72,7 @@ class WebHost final : public Host {
   // The queued keys into the BIOS buffer, inside the program's own run.
   void Deliver();
   void Queue(KeyStroke stroke);
-  // The PC speaker's changes; the page hears each start of a tone.
+  // The PC speaker's changes; the page plays them.
   void ListenToSpeaker();
   // Sleeps until machine time `wake` (UINT64_MAX: no deadline), or sooner when a key
   // comes and `onInput` is set.
@@ -96,5 +96,4 @@ class WebHost final : public Host {
   uint64_t lastFrame_ = 0;
   bool shown_ = false;
   bool ended_ = false;
-  bool speakerOn_ = false;
 };

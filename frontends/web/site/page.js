@@ -32,6 +32,11 @@
   let layoutMap = null;  // the user's layout: code to the character without Shift
 
   function note(text) { $('file-note').textContent = text; }
+  function say(text) { $('machine-note').textContent = text; }
+  const pageTitle = document.title;
+  // &embed=1: the screen alone, for an iframe on another site.
+  const embedded = params.get('embed') === '1';
+  if (embedded) document.body.classList.add('embed');
 
   // ---- Strings into the module's shared buffer (web_exports.cpp) ----
   function putStrings(strings) {
@@ -206,13 +211,16 @@
       availH = window.innerHeight;
     } else {
       const used = $('bar').offsetHeight + $('touch-keys').offsetHeight +
-          ($('ended').hidden ? 0 : $('ended').offsetHeight);
-      availW = document.documentElement.clientWidth;
-      availH = Math.max(120, window.innerHeight - used);
+          ($('ended').hidden ? 0 : $('ended').offsetHeight) + $('machine-note').offsetHeight;
+      // The stage's padding leaves room for the focus outline.
+      availW = document.documentElement.clientWidth - (embedded ? 0 : 4);
+      availH = Math.max(120, window.innerHeight - used - (embedded ? 0 : 4));
     }
-    const boxW = Math.floor(Math.min(availW, availH * 4 / 3));
-    const boxH = Math.floor(boxW * 3 / 4);
     const ratio = window.devicePixelRatio || 1;
+    // Never below 320x240 device pixels (the 320x200 picture at 4:3): a smaller
+    // window scrolls instead of blurring the picture.
+    const boxW = Math.max(Math.ceil(320 / ratio), Math.floor(Math.min(availW, availH * 4 / 3)));
+    const boxH = Math.max(Math.ceil(240 / ratio), Math.floor(boxW * 3 / 4));
     const kx = Math.max(1, Math.ceil(boxW * ratio / w));
     const ky = Math.max(1, Math.ceil(boxH * ratio / h));
     screen.style.width = boxW + 'px';
@@ -246,7 +254,10 @@
     pictureContext.putImageData(new ImageData(new Uint8ClampedArray(M.HEAPU8.buffer, pixels, w * h * 4), w, h), 0, 0);
     if (resized) layout(); else draw();
     page.frames++;
-    if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+    if (page.firstFrameMs === null) {
+      page.firstFrameMs = performance.now();
+      $('loading').hidden = true;
+    }
     if (page.onPicture) page.onPicture(picture);
   }
 
@@ -273,8 +284,37 @@
     return 0;
   }
 
+  // The browser's own keys, which stay with it while the screen has the focus: reload,
+  // address, tabs, windows, zoom, find, print, full screen, paste (which the page types
+  // as keys) and Tab out of the screen. The programs need none of them; the strip's Tab
+  // button types a Tab. Cmd on a Mac is the browser's.
+  const browserKeys = new Set([
+    'F5', 'C+F5', 'C+KeyR', 'CS+KeyR',                       // reload
+    'C+KeyL', 'A+KeyD', 'F6', 'S+F6',                         // address
+    'C+KeyT', 'C+KeyW', 'CS+KeyT', 'CS+KeyW', 'C+Tab', 'CS+Tab',
+    'C+PageUp', 'C+PageDown', 'C+F4',                          // tabs
+    'C+KeyN', 'CS+KeyN', 'A+F4',                               // windows
+    'C+Equal', 'CS+Equal', 'C+Minus', 'CS+Minus', 'C+Digit0',
+    'C+NumpadAdd', 'C+NumpadSubtract', 'C+Numpad0',            // zoom
+    'C+KeyF', 'F3', 'S+F3', 'C+KeyG', 'CS+KeyG',               // find
+    'C+KeyP',                                                  // print
+    'F11',                                                     // full screen
+    'C+KeyV', 'S+Insert',                                      // paste
+    'Tab', 'S+Tab',                                            // out of the screen
+  ]);
+  for (let d = 1; d <= 9; d++) browserKeys.add('C+Digit' + d);  // the n-th tab
+
+  function browserKeeps(e) {
+    if (e.metaKey) return true;
+    // Ctrl with Alt is the program's, or AltGr typing a character.
+    if (e.ctrlKey && e.altKey) return false;
+    const held = (e.ctrlKey ? 'C' : '') + (e.shiftKey ? 'S' : '');
+    const name = (e.altKey && !e.ctrlKey ? 'A+' : held ? held + '+' : '') + e.code;
+    return browserKeys.has(name);
+  }
+
   function keyDown(e, textElsewhere) {
-    if (!page.running || e.isComposing || e.keyCode === 229) return;
+    if (!page.running || e.isComposing || e.keyCode === 229 || browserKeeps(e)) return;
     putStrings([e.code, single(e.key) ? e.key : '']);
     const M = page.module;
     if (M._MorvaWebKeyDown(modifierBits(e), labelOf(e), e.repeat ? 1 : 0, textElsewhere ? 1 : 0)) {
@@ -310,11 +350,42 @@
     page.module._MorvaWebKeyUp();
   }
 
+  // A paste types the text as keys, as fast as the BIOS buffer takes them (web_host.h).
+  // The shared buffer takes the text in pieces, cut between characters.
+  const largestPaste = 4096;
+  function paste(text) {
+    if (!page.running || !text) return;
+    const M = page.module;
+    const chars = [...text.replace(/\r\n?/g, '\n')];
+    let typed = 0;
+    for (let i = 0; i < Math.min(chars.length, largestPaste); i += 200) {
+      putStrings([chars.slice(i, Math.min(i + 200, largestPaste)).join('')]);
+      typed += M._MorvaWebPaste();
+    }
+    M.morvaWake();
+    say(chars.length > largestPaste ? 'Pasted the first ' + largestPaste + ' characters as ' + typed + ' keys.'
+                                    : 'Pasting ' + typed + ' keys.');
+  }
+  document.addEventListener('paste', (e) => {
+    const active = document.activeElement;
+    if (active !== screen && active !== typing) return;
+    e.preventDefault();
+    paste(e.clipboardData ? e.clipboardData.getData('text/plain') : '');
+  });
+
   function loseFocus() { if (page.module && page.program) page.module._MorvaWebLoseFocus(); }
 
   screen.addEventListener('keydown', (e) => keyDown(e, false));
   screen.addEventListener('keyup', keyUp);
   screen.addEventListener('blur', loseFocus);
+  // Where the keys go: the outline while the screen has them, a word when it has not.
+  const focusHint = () => {
+    $('focus-hint').hidden = !page.running || document.activeElement === screen || document.activeElement === typing;
+  };
+  for (const el of [screen, typing]) {
+    el.addEventListener('focus', focusHint);
+    el.addEventListener('blur', () => setTimeout(focusHint, 0));
+  }
   screen.addEventListener('pointerdown', () => screen.focus());
 
   // The system keyboard's field: keys that are no text go as keys; text comes as it is
@@ -325,6 +396,10 @@
   typing.addEventListener('blur', () => { loseFocus(); $('keyboard-button').classList.remove('on'); });
   typing.addEventListener('beforeinput', (e) => {
     switch (e.inputType) {
+      case 'insertFromPaste':
+        e.preventDefault();
+        paste((e.dataTransfer && e.dataTransfer.getData('text/plain')) || e.data || '');
+        break;
       case 'insertText':
       case 'insertReplacementText':
         e.preventDefault();
@@ -369,8 +444,11 @@
     button.addEventListener('contextmenu', (e) => e.preventDefault());
   }
 
+  $('keyboard-button').addEventListener('pointerdown', (e) => e.preventDefault());
   $('keyboard-button').addEventListener('click', () => {
-    if (document.activeElement === typing) {
+    if ($('keyboard-button').classList.contains('on')) {
+      typing.blur();
+      $('keyboard-button').classList.remove('on');
       screen.focus();
     } else {
       typing.value = ' ';
@@ -397,30 +475,61 @@
   document.addEventListener('fullscreenchange', layout);
   window.addEventListener('resize', layout);
 
+  // ---- Sound ----
+  const sound = window.MorvaSound;
+  page.sound = sound;
+  let speakerOn = false;
+  function hearSpeaker(on, hz, atMs) {
+    if (on && !speakerOn) page.bells++;
+    speakerOn = on;
+    sound.change(on, hz, atMs);
+  }
+  function showSound() {
+    const b = $('sound-button');
+    b.textContent = sound.enabled ? 'Sound on' : 'Sound off';
+    b.setAttribute('aria-pressed', sound.enabled ? 'true' : 'false');
+  }
+  $('sound-button').addEventListener('click', () => {
+    sound.setEnabled(!sound.enabled);
+    showSound();
+  });
+  showSound();
+  // The visitor's first click or key lets the sound start (a page's own events do not).
+  for (const kind of ['pointerdown', 'keydown']) {
+    document.addEventListener(kind, (e) => { if (e.isTrusted) sound.unlock(); }, true);
+  }
+
   // ---- Programs ----
   function ended(status) {
     if (status === -1) {  // the module has no program of that name
       page.program = null;
+      page.running = false;
       $('machine').hidden = true;
       $('title').textContent = '';
+      $('break-button').hidden = true;
+      $('fullscreen-button').hidden = true;
+      document.title = pageTitle;
+      document.body.classList.remove('embed');
       showChooser();
-      note('There is no program "' + params.get('program') + '" here.');
+      note('There is no program "' + params.get('program') + '" here: choose one of these.');
       return;
     }
     page.running = false;
     page.status = status;
+    $('focus-hint').hidden = true;
     // The last screen stays, beside the way to start again.
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     $('break-button').hidden = true;
     $('ended-text').textContent = page.program + (status === 0 ? ' has ended.' :
         typeof status === 'number' ? ' ended with status ' + status + '.' : ' stopped: ' + status);
-    $('ended').hidden = false;
+    $('ended').hidden = embedded;
     layout();
     if (page.program === 'applicant') showFiles();
   }
 
   function start() {
     const M = page.module;
+    say('');
     page.running = true;
     page.status = null;
     page.firstFrameMs = null;
@@ -453,6 +562,8 @@
   }
 
   $('again').addEventListener('click', start);
+  // Embedded there is no bar: a click on the ended program's screen starts it again.
+  screen.addEventListener('click', () => { if (embedded && page.module && page.program && !page.running) start(); });
   // Back in this tab: what the others kept meanwhile.
   document.addEventListener('visibilitychange', () => { if (!document.hidden && page.module) showFiles(); });
   $('upload').addEventListener('change', (e) => {
@@ -463,7 +574,24 @@
     navigator.keyboard.getLayoutMap().then((m) => { layoutMap = m; }, () => {});
   }
 
-  const wanted = params.get('program');
+  // Without WebAssembly nothing runs: say so instead of a black box.
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function' ||
+      typeof createMorva !== 'function') {
+    $('no-wasm').hidden = false;
+    $('sound-button').hidden = true;
+    $('machine').hidden = true;
+    $('chooser').hidden = true;
+    page.error = 'no WebAssembly';
+    return;
+  }
+
+  // After one visit the page opens without the network (sw.js).
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+
+  // Names as the chooser links them; ?program=APPLICANT is applicant.
+  const wanted = (params.get('program') || '').toLowerCase();
   if (wanted) {
     page.program = wanted;
     page.args = params.get('args') || '';
@@ -476,8 +604,7 @@
   createMorva({
     print: print,
     printErr: print,
-    // The PC speaker's bell: the tone plays here through Web Audio.
-    onBell: () => { page.bells++; },
+    onSpeaker: hearSpeaker,
   }).then(async (M) => {
     page.module = M;
     M.FS.mkdir(folder);

@@ -346,7 +346,7 @@ BURST = 100
 KEPT_OF_BURST = 15
 
 
-def key_burst(page, code, key, key_code, text):
+def key_burst(page, code, key, key_code, text, count=BURST):
     """BURST presses of one key, all in one turn of the page's event loop (as a fast
     typist, a key repeat of the system or a stuck key can bring them)."""
     page.evaluate("""(() => {
@@ -356,7 +356,7 @@ def key_burst(page, code, key, key_code, text):
           s.dispatchEvent(new KeyboardEvent('keydown', init));
           s.dispatchEvent(new KeyboardEvent('keyup', init));
         }
-      })()""" % (BURST, json.dumps(code), json.dumps(key), key_code))
+      })()""" % (count, json.dumps(code), json.dumps(key), key_code))
 
 
 def expect_lost_with_bells(page, what, bells_before):
@@ -417,10 +417,11 @@ def test_burst(args, browser, server, headless):
 # None when the key is not the machine's). Letters and digits are rows too.
 US_KEYS = [
     ("Escape", "Escape", 27, None, 0, 0x011B),
-    ("F1", "F1", 112, None, 0, 0x3B00), ("F2", "F2", 113, None, 0, 0x3C00), ("F3", "F3", 114, None, 0, 0x3D00),
-    ("F4", "F4", 115, None, 0, 0x3E00), ("F5", "F5", 116, None, 0, 0x3F00), ("F6", "F6", 117, None, 0, 0x4000),
+    # F3, F5, F6 and F11 are the browser's (BROWSER_KEYS).
+    ("F1", "F1", 112, None, 0, 0x3B00), ("F2", "F2", 113, None, 0, 0x3C00),
+    ("F4", "F4", 115, None, 0, 0x3E00),
     ("F7", "F7", 118, None, 0, 0x4100), ("F8", "F8", 119, None, 0, 0x4200), ("F9", "F9", 120, None, 0, 0x4300),
-    ("F10", "F10", 121, None, 0, 0x4400), ("F11", "F11", 122, None, 0, None), ("F12", "F12", 123, None, 0, None),
+    ("F10", "F10", 121, None, 0, 0x4400), ("F12", "F12", 123, None, 0, None),
     ("PrintScreen", "PrintScreen", 44, None, 0, None), ("ScrollLock", "ScrollLock", 145, None, 0, None),
     ("Pause", "Pause", 19, None, 0, None),
     ("Backquote", "`", 192, "`", 0, 0x2960),
@@ -428,7 +429,7 @@ US_KEYS = [
     ("Digit4", "4", 52, "4", 0, 0x0534), ("Digit5", "5", 53, "5", 0, 0x0635), ("Digit6", "6", 54, "6", 0, 0x0736),
     ("Digit7", "7", 55, "7", 0, 0x0837), ("Digit8", "8", 56, "8", 0, 0x0938), ("Digit9", "9", 57, "9", 0, 0x0A39),
     ("Digit0", "0", 48, "0", 0, 0x0B30), ("Minus", "-", 189, "-", 0, 0x0C2D), ("Equal", "=", 187, "=", 0, 0x0D3D),
-    ("Backspace", "Backspace", 8, None, 0, 0x0E08), ("Tab", "Tab", 9, None, 0, 0x0F09),
+    ("Backspace", "Backspace", 8, None, 0, 0x0E08),
     ("BracketLeft", "[", 219, "[", 0, 0x1A5B), ("BracketRight", "]", 221, "]", 0, 0x1B5D),
     ("Backslash", "\\", 220, "\\", 0, 0x2B5C), ("Semicolon", ";", 186, ";", 0, 0x273B),
     ("Quote", "'", 222, "'", 0, 0x2827), ("Enter", "Enter", 13, None, 0, 0x1C0D),
@@ -463,7 +464,8 @@ MORE_KEYS = [
     ("Alt+F1", "F1", "F1", 112, None, 0, ALT, 0x6800),
     ("Ctrl+A", "KeyA", "a", 65, None, 0, CTRL, 0x1E01),
     ("Shift+A", "KeyA", "A", 65, "A", 0, SHIFT, 0x1E41),
-    ("Shift+Tab", "Tab", "Tab", 9, None, 0, SHIFT, 0x0F00),
+    ("Ctrl+F3", "F3", "F3", 114, None, 0, CTRL, 0x6000),
+    ("Shift+F5", "F5", "F5", 116, None, 0, SHIFT, 0x5800),
     ("Shift+F10", "F10", "F10", 121, None, 0, SHIFT, 0x5D00),
     ("keypad 8 with Num Lock off", "Numpad8", "ArrowUp", 104, None, 3, 0, 0x4800),
     ("e acute (French layout)", "Digit2", "\u00e9", 50, "\u00e9", 0, 0, 0x0082),
@@ -473,6 +475,28 @@ MORE_KEYS = [
 ]
 
 SENTINEL = ("KeyQ", "q", 81, "q", 0, 0x1071)
+
+# The browser's own keys, which the page leaves to it: (what, code, key, Ctrl, Shift, Alt, Meta).
+BROWSER_KEYS = [
+    ("F5 (reload)", "F5", "F5", 0, 0, 0, 0), ("Ctrl+R", "KeyR", "r", 1, 0, 0, 0), ("Ctrl+Shift+R", "KeyR", "R", 1, 1, 0, 0),
+    ("Ctrl+F5", "F5", "F5", 1, 0, 0, 0),
+    ("Ctrl+L (address)", "KeyL", "l", 1, 0, 0, 0), ("Alt+D", "KeyD", "d", 0, 0, 1, 0), ("F6", "F6", "F6", 0, 0, 0, 0),
+    ("Ctrl+T (tab)", "KeyT", "t", 1, 0, 0, 0), ("Ctrl+W", "KeyW", "w", 1, 0, 0, 0),
+    ("Ctrl+Shift+T", "KeyT", "T", 1, 1, 0, 0), ("Ctrl+Tab", "Tab", "Tab", 1, 0, 0, 0),
+    ("Ctrl+Shift+Tab", "Tab", "Tab", 1, 1, 0, 0), ("Ctrl+PageDown", "PageDown", "PageDown", 1, 0, 0, 0),
+    ("Ctrl+PageUp", "PageUp", "PageUp", 1, 0, 0, 0), ("Ctrl+1", "Digit1", "1", 1, 0, 0, 0),
+    ("Ctrl+9", "Digit9", "9", 1, 0, 0, 0),
+    ("Ctrl+N (window)", "KeyN", "n", 1, 0, 0, 0), ("Ctrl+Shift+N", "KeyN", "N", 1, 1, 0, 0),
+    ("Alt+F4", "F4", "F4", 0, 0, 1, 0),
+    ("Ctrl+= (zoom)", "Equal", "=", 1, 0, 0, 0), ("Ctrl++", "Equal", "+", 1, 1, 0, 0),
+    ("Ctrl+-", "Minus", "-", 1, 0, 0, 0), ("Ctrl+0", "Digit0", "0", 1, 0, 0, 0),
+    ("Ctrl+keypad +", "NumpadAdd", "+", 1, 0, 0, 0), ("Ctrl+keypad -", "NumpadSubtract", "-", 1, 0, 0, 0),
+    ("Ctrl+F (find)", "KeyF", "f", 1, 0, 0, 0), ("F3", "F3", "F3", 0, 0, 0, 0), ("Ctrl+G", "KeyG", "g", 1, 0, 0, 0),
+    ("Ctrl+P (print)", "KeyP", "p", 1, 0, 0, 0), ("F11 (full screen)", "F11", "F11", 0, 0, 0, 0),
+    ("Ctrl+V (paste)", "KeyV", "v", 1, 0, 0, 0), ("Shift+Insert", "Insert", "Insert", 0, 1, 0, 0),
+    ("Tab (out of the screen)", "Tab", "Tab", 0, 0, 0, 0), ("Shift+Tab", "Tab", "Tab", 0, 1, 0, 0),
+    ("Cmd+R", "KeyR", "r", 0, 0, 0, 1), ("Cmd+Q", "KeyQ", "q", 0, 0, 0, 1),
+]
 
 
 def test_keys(args, browser, server, headless):
@@ -515,6 +539,7 @@ def test_keys(args, browser, server, headless):
         try:
             lines = page.wait_for("morvaPage.output.length > %d && morvaPage.output.slice(%d)" % (read, read),
                                   what="the program to see the Ctrl+Break button")
+            read += len(lines)
             if lines != ["break"]:
                 failures.append("the Ctrl+Break button: the program read %s" % lines)
         except BrowserError as e:
@@ -522,8 +547,44 @@ def test_keys(args, browser, server, headless):
     check(not failures, "\n".join(failures))
     check(page.evaluate("window.morvaMarker") == "still here", "the page was left or reloaded")
     check(page.evaluate("document.activeElement && document.activeElement.id") == "screen",
-          "the screen lost the keyboard's focus (Tab moved it?)")
+          "the screen lost the keyboard's focus")
     print("%d keys read as a PC reads them" % len(rows))
+
+    # The browser's keys: sent as the page's own events (a real F5 would reload), each
+    # one's default left to the browser and nothing for the program.
+    for what, code, key, ctrl, shift, alt, meta in BROWSER_KEYS:
+        kept = page.evaluate("""document.getElementById('screen').dispatchEvent(new KeyboardEvent('keydown',
+            {code: %s, key: %s, ctrlKey: %s, shiftKey: %s, altKey: %s, metaKey: %s, bubbles: true, cancelable: true}))""" %
+                             (json.dumps(code), json.dumps(key), *(json.dumps(bool(m)) for m in (ctrl, shift, alt, meta))))
+        if not kept:
+            failures.append("%s: the page took it from the browser" % what)
+    page.key(*SENTINEL[:4])
+    lines = page.wait_for("morvaPage.output.length > %d && morvaPage.output.slice(%d)" % (read, read),
+                          what="the program to read the key after the browser's keys")
+    read += len(lines)
+    if lines != ["key %04X" % SENTINEL[5]]:
+        failures.append("the browser's keys reached the program: it read %s" % lines)
+    check(not failures, "\n".join(failures))
+
+    # A paste types its text, every key of it even where it outruns the BIOS buffer.
+    text = "Jet\r\nx\u00e9\u20ac\t" + "y" * 40
+    want = ["key %04X" % k for k in [0x244A, 0x1265, 0x1474, 0x1C0D, 0x2D78, 0x0082, 0x0F09] + [0x1579] * 40]
+    page.evaluate("""(() => { const d = new DataTransfer(); d.setData('text/plain', %s);
+        document.getElementById('screen').dispatchEvent(new ClipboardEvent('paste',
+          {clipboardData: d, bubbles: true, cancelable: true})); })()""" % json.dumps(text))
+    lines = page.wait_for("morvaPage.output.length >= %d && morvaPage.output.slice(%d)" % (read + len(want), read),
+                          what="the program to read the pasted text")
+    check(lines == want, "the paste typed %s, not %s" % (lines, want))
+    read += len(lines)
+
+    # A keyboard alone leaves the screen with Tab and comes back with Shift+Tab.
+    page.key("Tab", "Tab", 9)
+    page.wait_for("document.activeElement && document.activeElement.id !== 'screen'", what="Tab out of the screen")
+    page.key("Tab", "Tab", 9, modifiers=SHIFT)
+    page.wait_for("document.activeElement && document.activeElement.id === 'screen'", what="Shift+Tab back")
+    check(page.evaluate("getComputedStyle(document.getElementById('screen')).outlineColor") != "rgba(0, 0, 0, 0)",
+          "no outline shows that the screen has the keys")
+    check(page.evaluate("morvaPage.output.length") == read, "Tab or Shift+Tab reached the program")
 
 
 # ---- files ----
@@ -636,6 +697,190 @@ def test_files(args, browser, server, headless):
                                                "morvaPage.output.join('\\n')"),
           "no runtime error 100 on the page")
     page.screenshot(os.path.join(args.work, "runtime-error-1280x800.png"))
+
+
+# ---- sound ----
+
+# Counts the audio contexts the page makes and the tones it starts on them (not those of
+# an OfflineAudioContext), from before the page's own scripts.
+AUDIO_PROBE = """
+window.morvaAudio = {contexts: 0, started: 0};
+(() => {
+  const Real = window.AudioContext;
+  window.AudioContext = function (options) { morvaAudio.contexts++; return new Real(options); };
+  window.AudioContext.prototype = Real.prototype;
+  const start = AudioScheduledSourceNode.prototype.start;
+  AudioScheduledSourceNode.prototype.start = function () {
+    if (!(this.context instanceof OfflineAudioContext)) morvaAudio.started++;
+    return start.apply(this, arguments);
+  };
+})();
+"""
+
+KEY_LOST_HZ = 1193182 / 678
+RATE = 48000
+QUANTUM = 128  # frames of one Web Audio render quantum
+
+
+def lost_key_beep(page, bells):
+    """16 keys in one turn: one does not fit in the BIOS buffer and beeps."""
+    key_burst(page, "KeyX", "x", 88, "x", count=16)
+    page.wait_for("morvaPage.bells >= %d" % (bells + 1), what="the beep of a lost key")
+    taken(page)
+    check(page.evaluate("morvaPage.bells") == bells + 1, "16 keys gave %d beeps" % (page.evaluate("morvaPage.bells") - bells))
+    return bells + 1
+
+
+def test_sound(args, browser, server, headless):
+    page = browser.new_page(1280, 800)
+    page.before_each_document(AUDIO_PROBE)
+    open_page(page, server.url + "?program=applicant")
+    page.wait_for("morvaPage.frames > 0 && document.getElementById('picture').width === 320", what="the title menu")
+    check(page.evaluate("document.getElementById('sound-button').getAttribute('aria-pressed')") == "true",
+          "the sound is not on at a first visit")
+    # Before the visitor's first click or key no audio context is made; the page's own
+    # events are no gesture.
+    bells = lost_key_beep(page, 0)
+    check(page.evaluate("morvaAudio.contexts") == 0, "an audio context before the first gesture")
+    page.key("ShiftLeft", "Shift", 16, modifiers=SHIFT)  # a real key: the first gesture
+    page.wait_for("morvaAudio.contexts === 1", what="the audio context after the first key")
+
+    bells = lost_key_beep(page, bells)
+    page.wait_for("morvaAudio.started === 1", what="the lost key's beep played")
+    # The beep as the page plays it, rendered: the machine's pitch and length, then silence.
+    heard = page.evaluate("morvaPage.sound.heard")
+    ons = [i for i, h in enumerate(heard) if h[0]]
+    check(ons and ons[-1] + 1 < len(heard) and not heard[ons[-1] + 1][0],
+          "the page heard no tone with its end: %s" % heard)
+    tone = heard[ons[-1]:ons[-1] + 2]
+    check(abs(tone[0][1] - KEY_LOST_HZ) < 0.01, "the page heard %r Hz, the lost key's beep is %g" % (tone[0][1], KEY_LOST_HZ))
+    machine_ms = tone[1][2] - tone[0][2]
+    check(62.5 <= machine_ms < 1000, "the machine's beep lasted %g ms" % machine_ms)
+    seconds = 0.1 + machine_ms / 1000 + 0.2
+    data = page.evaluate("""(async () => {
+        const samples = await morvaPage.sound.render(%s, %g, %d);
+        const bytes = new Uint8Array(samples.buffer);
+        let s = '';
+        for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode(...bytes.subarray(i, i + 8192));
+        return btoa(s); })()""" % (json.dumps(tone), seconds, RATE))
+    raw = base64.b64decode(data)
+    samples = struct.unpack("<%df" % (len(raw) // 4), raw)
+    sounding = [i for i, v in enumerate(samples) if abs(v) > 1e-4]
+    check(sounding, "the rendered beep is silent")
+    first, last = sounding[0], sounding[-1]
+    length = last - first + 1
+    want = machine_ms / 1000 * RATE
+    check(abs(length - want) <= QUANTUM, "the beep sounds %d samples, the machine's %.0f" % (length, want))
+    check(len(samples) - last > 0.15 * RATE, "no silence after the beep")
+    crossings = sum(1 for i in range(first + 1, last + 1) if (samples[i - 1] < 0) != (samples[i] < 0))
+    hz = crossings / 2 / (length / RATE)
+    check(abs(hz - KEY_LOST_HZ) / KEY_LOST_HZ < 0.02, "the beep's pitch is %.1f Hz, the machine's %.1f" % (hz, KEY_LOST_HZ))
+    peak = max(abs(v) for v in samples)
+    check(0.15 < peak < 0.4, "the beep's loudness is %.2f of full scale" % peak)
+
+    # The button silences it, and the choice outlives a reload.
+    page.click(*page.center_of("#sound-button"))
+    check(page.evaluate("document.getElementById('sound-button').getAttribute('aria-pressed')") == "false",
+          "the sound button did not turn the sound off")
+    page.evaluate("document.getElementById('screen').focus()")
+    bells = lost_key_beep(page, bells)
+    check(page.evaluate("morvaAudio.started") == 1, "a beep played with the sound off")
+    page.reload()
+    page.wait_for("window.morvaPage && morvaPage.running", what="applicant after a reload")
+    check(page.evaluate("document.getElementById('sound-button').getAttribute('aria-pressed')") == "false",
+          "the sound is on again after a reload")
+    page.key("ShiftLeft", "Shift", 16, modifiers=SHIFT)
+    lost_key_beep(page, 0)
+    check(page.evaluate("morvaAudio.started") == 0, "a beep played after a reload with the sound off")
+
+
+# ---- the page: loading, names, size, embedded, without WebAssembly ----
+
+def visible(page, selector):
+    return page.evaluate("(() => { const e = document.querySelector(%s); return !!e && e.getClientRects().length > 0; })()"
+                         % json.dumps(selector))
+
+
+def test_page(args, browser, server, headless):
+    # A sign of loading until the first picture: with the module held back it stays.
+    page = browser.new_page(1280, 800)
+    page.send("Network.enable")
+    page.send("Network.setBlockedURLs", {"urls": ["*morva.wasm"]})
+    page.goto(server.url + "?program=applicant")
+    check(visible(page, "#loading"), "no sign of loading while the module is not there")
+    page.send("Network.setBlockedURLs", {"urls": []})
+    page.goto(server.url + "?program=APPLICANT")
+    page.wait_for("window.morvaPage && morvaPage.frames > 0", what="the first picture of ?program=APPLICANT")
+    check(not visible(page, "#loading"), "the loading sign stays after the first picture")
+    check(page.evaluate("morvaPage.program") == "applicant", "?program=APPLICANT is not applicant")
+
+    # An unknown name: the chooser, with the bar and the title of the chooser.
+    page.goto(server.url + "?program=foo")
+    page.wait_for("window.morvaPage && !document.getElementById('chooser').hidden", what="the chooser for ?program=foo")
+    for selector in ("#break-button", "#fullscreen-button", "#machine"):
+        check(not visible(page, selector), "%s is still shown for an unknown program" % selector)
+    check(page.evaluate("document.title") == "Morva application package", "the title for ?program=foo is %r" %
+          page.evaluate("document.title"))
+    check("foo" in page.evaluate("document.getElementById('file-note').textContent"), "no word on the unknown name")
+    page.screenshot(os.path.join(args.work, "unknown-1280x800.png"))
+
+    # A window smaller than the picture: the picture keeps 320x240 device pixels, the page scrolls.
+    small = browser.new_page(300, 220, scale=1)
+    open_page(small, server.url + "?program=applicant")
+    small.wait_for("morvaPage.frames > 0 && document.getElementById('picture').width === 320", what="the title menu")
+    box = small.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                         " return [r.width * devicePixelRatio, r.height * devicePixelRatio,"
+                         " document.documentElement.scrollHeight > innerHeight]; })()")
+    check(box[0] >= 320 and box[1] >= 240, "in a 300x220 window the picture is %gx%g device pixels" % (box[0], box[1]))
+    check(box[2], "the small window does not scroll to the rest of the picture")
+    small.screenshot(os.path.join(args.work, "applicant-300x220.png"))
+
+    # Embedded: the screen alone, centred on black.
+    embed = browser.new_page(900, 600)
+    open_page(embed, server.url + "?program=applicant&embed=1")
+    embed.wait_for("morvaPage.frames > 5 && document.getElementById('picture').width === 320", what="the title menu")
+    for selector in ("#bar", "#files", "#touch-keys", "#ended", "#focus-hint", "#loading"):
+        check(not visible(embed, selector), "%s shows in an embedded page" % selector)
+    rect = embed.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                          " return [r.left, r.top, r.right, r.bottom]; })()")
+    check(rect == [50, 0, 850, 600], "the embedded screen is at %s, not the 4:3 box of a 900x600 frame" % rect)
+    shot = os.path.join(args.work, "embed-900x600.png")
+    embed.screenshot(shot)
+    width, height, pixels = read_png(shot)
+    outside = [pixels[(y * width + x) * 4:(y * width + x) * 4 + 3] for y in range(0, height, 7)
+               for x in list(range(0, 50, 3)) + list(range(850, 900, 3))]
+    check(all(p == b"\0\0\0" for p in outside), "the embedded page shows something beside the screen (%s)" % shot)
+
+    # Without WebAssembly: a word, not a black box.
+    bare = browser.new_page(1280, 800)
+    bare.before_each_document("delete window.WebAssembly;")
+    bare.goto(server.url + "?program=applicant")
+    bare.wait_for("window.morvaPage && morvaPage.error === 'no WebAssembly'", what="the page to see no WebAssembly")
+    check(visible(bare, "#no-wasm") and "WebAssembly" in bare.evaluate("document.getElementById('no-wasm').textContent"),
+          "no word that WebAssembly is missing")
+    check(not visible(bare, "#loading"), "a loading sign without WebAssembly")
+    bare.screenshot(os.path.join(args.work, "no-wasm-1280x800.png"))
+
+
+# ---- offline ----
+
+def test_offline(args, browser, server, headless):
+    page = browser.new_page(1280, 800)
+    open_page(page, server.url + "?program=applicant")
+    page.wait_for("navigator.serviceWorker.controller !== null", what="the service worker to take the page")
+    page.wait_for("caches.open('morva-site').then((c) => c.match('morva.wasm')).then((r) => !!r)",
+                  what="the site kept by the service worker")
+    # The network gone: the browser's and the server's.
+    page.send("Network.enable")
+    page.send("Network.emulateNetworkConditions", {"offline": True, "latency": 0, "downloadThroughput": -1,
+                                                   "uploadThroughput": -1})
+    server.httpd.shutdown()
+    server.httpd.server_close()
+    page.reload(ignore_cache=False)
+    page.wait_for("window.morvaPage && morvaPage.frames > 0 && document.getElementById('picture').width === 320",
+                  what="the title menu's first picture offline")
+    check(page.evaluate("morvaPage.error") is None, "offline: %s" % page.evaluate("morvaPage.error"))
+    page.screenshot(os.path.join(args.work, "offline-1280x800.png"))
 
 
 # ---- two tabs ----
@@ -771,6 +1016,10 @@ def test_phone(args, browser, server, headless):
     taken(page)
     tap(page, "#keyboard-button")
     check(page.evaluate("document.activeElement.id") == "typing", "the keyboard button gave no field to type in")
+    tap(page, "#keyboard-button")  # again: the system keyboard goes
+    check(page.evaluate("document.activeElement.id") != "typing", "a second tap on the keyboard button kept the field")
+    tap(page, "#keyboard-button")
+    check(page.evaluate("document.activeElement.id") == "typing", "a third tap on the keyboard button gave no field")
     for n, answer in enumerate(answers):
         if n == 2:
             # A phone keyboard's Backspace comes as an edit of the field, not as a key.
@@ -796,7 +1045,8 @@ def test_phone(args, browser, server, headless):
     page.screenshot(os.path.join(args.work, "applicant-ended-390x844.png"))
 
 
-PARTS = {"screens": test_screens, "burst": test_burst, "tabs": test_tabs, "keys": test_keys, "files": test_files, "phone": test_phone}
+PARTS = {"screens": test_screens, "burst": test_burst, "tabs": test_tabs, "sound": test_sound,
+         "page": test_page, "offline": test_offline, "keys": test_keys, "files": test_files, "phone": test_phone}
 
 
 def main():
