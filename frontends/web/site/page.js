@@ -486,12 +486,13 @@
   }
   function showSound() {
     const b = $('sound-button');
-    b.textContent = sound.enabled ? 'Sound on' : 'Sound off';
+    b.title = "The PC speaker's beeps: " + (sound.enabled ? 'on' : 'off');
     b.setAttribute('aria-pressed', sound.enabled ? 'true' : 'false');
   }
   $('sound-button').addEventListener('click', () => {
     sound.setEnabled(!sound.enabled);
     showSound();
+    if (page.running) screen.focus();
   });
   showSound();
   // The visitor's first click or key lets the sound start (a page's own events do not).
