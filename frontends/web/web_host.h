@@ -64,7 +64,7 @@ class WebHost final : public Host {
 
   // Keys typed faster than the program runs wait up to this many; later ones are lost
   // without a beep (a stuck key or a page that sends keys in a loop).
-  static constexpr size_t kMaxTypedKeys = 256;
+  static constexpr size_t kMaxTypedKeys = 128;
   static constexpr size_t kMaxPastedKeys = 4096;
 
  private:

@@ -344,6 +344,9 @@ BURST = 100
 # The BIOS buffer holds 15 keystrokes: of a burst that comes before the program reads
 # any, the rest are lost, each with the keyboard's short beep.
 KEPT_OF_BURST = 15
+# Keys the page holds for the program (web_host.h): beyond them a flood is dropped
+# without beeping for each.
+QUEUED_KEYS = 128
 
 
 def key_burst(page, code, key, key_code, text, count=BURST):
@@ -359,21 +362,21 @@ def key_burst(page, code, key, key_code, text, count=BURST):
       })()""" % (count, json.dumps(code), json.dumps(key), key_code))
 
 
-def expect_lost_with_bells(page, what, bells_before):
-    want = bells_before + BURST - KEPT_OF_BURST
+def expect_lost_with_bells(page, what, bells_before, lost=BURST - KEPT_OF_BURST):
+    want = bells_before + lost
     page.wait_for("morvaPage.error !== null || morvaPage.bells >= %d" % want, timeout=120,
-                  what="%s: a beep for each of the %d lost keys" % (what, BURST - KEPT_OF_BURST))
+                  what="%s: a beep for each of the %d lost keys" % (what, lost))
     check(page.evaluate("morvaPage.error") is None, "%s: %s" % (what, page.evaluate("morvaPage.error")))
     taken(page)
     check(page.evaluate("morvaPage.bells") == want,
-          "%s: %d beeps for %d lost keys" % (what, page.evaluate("morvaPage.bells") - bells_before,
-                                               BURST - KEPT_OF_BURST))
+          "%s: %d beeps for %d lost keys" % (what, page.evaluate("morvaPage.bells") - bells_before, lost))
 
 
 def test_burst(args, browser, server, headless):
     folder = os.path.join(args.work, "applicant")
     fill = "a" * KEPT_OF_BURST
-    script = "key Right\nshot coder.png\nkey Left\nkey Enter\ntext %s\nshot field.png\nkey Esc\nkey Esc\n" % fill
+    script = ("key Right\nshot coder.png\nkey Left\nkey Enter\ntext %s\nshot field.png\ntext %s\nshot flood.png\n"
+              "key Esc\nkey Esc\n" % (fill, "b" * KEPT_OF_BURST))
     check(headless.run("applicant", script, folder) == 0, "headless applicant failed")
     in_folder = lambda n: os.path.join(folder, n)  # noqa: E731
 
@@ -395,6 +398,12 @@ def test_burst(args, browser, server, headless):
     expect_lost_with_bells(page, "a field", bells)
     expect_screen(page, "the field after the burst", [in_folder("field.png")], args.work)
     page.screenshot(os.path.join(args.work, "field-after-burst-1280x800.png"))
+    # A flood (a page script, a stuck key): the page holds 128 keys for the program and
+    # drops the rest; the program goes on.
+    bells = page.evaluate("morvaPage.bells")
+    key_burst(page, "KeyB", "b", 66, "b", count=5000)
+    expect_lost_with_bells(page, "a flood of keys", bells, lost=QUEUED_KEYS - KEPT_OF_BURST)
+    expect_screen(page, "the field after the flood", [in_folder("flood.png")], args.work)
 
     # boardad in its animation: the first key ends it, as any key does, after the beeps.
     folder = os.path.join(args.work, "boardad")
@@ -575,6 +584,19 @@ def test_keys(args, browser, server, headless):
     lines = page.wait_for("morvaPage.output.length >= %d && morvaPage.output.slice(%d)" % (read + len(want), read),
                           what="the program to read the pasted text")
     check(lines == want, "the paste typed %s, not %s" % (lines, want))
+    read += len(lines)
+
+    # A paste is typed up to its first 4096 characters.
+    page.evaluate("""(() => { const d = new DataTransfer(); d.setData('text/plain', 'z'.repeat(5000));
+        document.getElementById('screen').dispatchEvent(new ClipboardEvent('paste',
+          {clipboardData: d, bubbles: true, cancelable: true})); })()""")
+    page.wait_for("morvaPage.module._MorvaWebKeysWaiting() === 0", what="the program to read the long paste")
+    page.key(*SENTINEL[:4])
+    lines = page.wait_for("morvaPage.output.length > %d && morvaPage.output[morvaPage.output.length - 1] === %s && "
+                          "morvaPage.output.slice(%d)" % (read, json.dumps("key %04X" % SENTINEL[5]), read),
+                          what="the program to read the long paste and the key after it")
+    check(lines == ["key 2C7A"] * 4096 + ["key %04X" % SENTINEL[5]],
+          "a paste of 5000 characters typed %d keys" % (len(lines) - 1))
     read += len(lines)
 
     # A keyboard alone leaves the screen with Tab and comes back with Shift+Tab.
