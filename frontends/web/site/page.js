@@ -32,6 +32,7 @@
   let layoutMap = null;  // the user's layout: code to the character without Shift
 
   function note(text) { $('file-note').textContent = text; }
+  let registerWorker = () => {};
   function say(text) { $('machine-note').textContent = text; }
   const pageTitle = document.title;
   // &embed=1: the screen alone, for an iframe on another site.
@@ -257,6 +258,7 @@
     if (page.firstFrameMs === null) {
       page.firstFrameMs = performance.now();
       $('loading').hidden = true;
+      registerWorker();
     }
     if (page.onPicture) page.onPicture(picture);
   }
@@ -586,9 +588,17 @@
     return;
   }
 
-  // After one visit the page opens without the network (sw.js).
+  // After one visit the page opens without the network (sw.js). Registered after the
+  // first picture (or the chooser's load), so that the files it keeps do not hold up
+  // the module's download.
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
+    let registered = false;
+    registerWorker = () => {
+      if (registered) return;
+      registered = true;
+      navigator.serviceWorker.register('sw.js').catch(() => {});
+    };
+    if (!params.get('program')) window.addEventListener('load', registerWorker);
   }
 
   // Names as the chooser links them; ?program=APPLICANT is applicant.
@@ -611,7 +621,9 @@
     M.FS.mkdir(folder);
     keepWrites(M.FS);
     M.FS.chdir(folder);
-    await showFiles();
+    // The program starts at once; the kept files come into the folder meanwhile (a
+    // program opens one only when asked for it by name, long after).
+    showFiles();
     requestAnimationFrame(frame);
     if (page.program) start();
   });
