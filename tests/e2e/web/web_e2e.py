@@ -10,12 +10,25 @@ PART is one of:
            frontend's screenshot
   keys     every row of the page's key table, sent as the browser's key events,
            reaches a program as the BIOS code a PC gives; the page keeps the browser
-           from using the machine's keys (Backspace, Tab, F-keys, Alt+letters ...)
+           from using the machine's keys (Backspace, F-keys, Alt+letters ...) and
+           leaves it its own (reload, zoom, Tab ...); a paste is typed
   files    a saved application survives a reload, downloads as the file the headless
            frontend saves and opens in the viewer; an uploaded file opens; a short
            one ends the viewer with runtime error 100 as everywhere
   phone    at a phone's size with a touch screen, a whole application typed with the
            strip of keys under the screen and the system keyboard's field alone
+  burst    100 key events in one turn of the event loop at applicant's title menu, in
+           a field and in boardad's animation: no crash, the program goes on, a beep
+           for each key the full BIOS buffer lost; a flood of 5000 held to 128
+  tabs     two pages on one origin save and upload, interleaved; after a reload each
+           lists every file, byte for byte; a delete asks first; too large is refused
+  sound    no audio context before the visitor's first gesture; the lost key's beep,
+           rendered as the page plays it, has the machine's pitch and length, then
+           silence; the sound button silences it and is remembered
+  page     a loading sign until the first picture; program names; an unknown one;
+           a window smaller than the picture; &embed=1 (screenshot); no WebAssembly
+  offline  after one visit, with the network off and the server gone, a reload shows
+           the title menu
 
 Screenshots of the page are left in the work folder. Exit status 0 passed, 1 failed,
 77 skipped (no site or no chromium, outside CI).
