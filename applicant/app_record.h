@@ -31,6 +31,7 @@ extern AppRecord Application;
 
 inline AppField& Field(int n) { return Application.fields[n - 1]; }
 
+// All 2000 bytes to zero: at start-up, and as each form starts.
 void ClearAppRecord();
 // Writes the kind's tag ("artist", "coder" or "muso") from position 1 of field 25 and
 // leaves the rest of the field alone.

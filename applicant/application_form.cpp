@@ -30,6 +30,9 @@ void ShowPage1(const KindScreens& screens) {
 
 void RunApplicationForm(AppKind kind) {
   KindScreens screens = ScreensOfKind(kind);
+  // Each application starts empty: an earlier one of this run, saved or abandoned, must
+  // not be saved again in this one's untouched fields, which the pages show empty.
+  ClearAppRecord();
   WriteKindTag(kind);
   FadeOut();
   BiosSetVideoMode(0x03);

@@ -47,19 +47,21 @@ void EditField(AppField* field, int16_t width) {
       continue;
     }
     if (key == 0) {
-      if (length >= width) continue;  // its second code comes as the next key and is dropped too
-      text[length++] = 0;
-      WriteChar(0);
+      // An extended key: its second code comes with it. Only PgUp and PgDn act, and only
+      // while there is room for the zero they end the answer with; arrows, Home, End, Del
+      // and the rest do nothing, so they can neither move the cursor nor cut the answer.
       uint8_t second = ReadKey();
+      if (length >= width) continue;
       if (second == 0x51) {
         EditPageDown = 1;
-        break;
-      }
-      if (second == 0x49) {
+      } else if (second == 0x49) {
         EditPageUp = 1;
-        break;
+      } else {
+        continue;
       }
-      continue;
+      text[length++] = 0;
+      WriteChar(0);
+      break;
     }
     if (length < width) {
       text[length++] = key;
@@ -68,4 +70,9 @@ void EditField(AppField* field, int16_t width) {
   }
   while (WhereX() > startColumn) WriteChar(8);
   std::memcpy(field->chars, text, static_cast<size_t>(length));
+  // An answer typed over a longer one ends where the typing ended, as the screen shows
+  // it, not with the older answer's tail. PgUp and PgDn have ended it with their zero
+  // already; nothing typed keeps what the field holds.
+  if (!EditPageUp && !EditPageDown && length > 0 && length < static_cast<int>(sizeof field->chars))
+    field->chars[length] = 0;
 }

@@ -11,5 +11,7 @@ extern uint8_t EditPageDown;
 // The flags back to 0, as at start.
 void FieldEditorReset();
 
-// Reads one answer of at most `width` characters at the cursor into `field`.
+// Reads one answer of at most `width` characters at the cursor into `field`. Enter ends a
+// typed answer with a zero after it; PgUp and PgDn end it with their own zero; nothing
+// typed leaves the field as it was.
 void EditField(AppField* field, int16_t width);

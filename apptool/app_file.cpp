@@ -42,16 +42,25 @@ AppFile ReadAppFile(const std::string& path) {
   // Non-blocking, so that a named pipe cannot hold the open; it is refused below.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    file.reason = std::strerror(errno);
+    const int error = errno;
+    // A link that leads nowhere is an entry of the folder, no failure to read.
+    struct stat link;
+    if ((error == ENOENT || error == ELOOP) && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      file.verdict = FileVerdict::NotAnApplication;
+      file.reason = "not an application: a link to nothing";
+      file.modified = link.st_mtime;
+    } else {
+      file.reason = std::strerror(error);
+    }
     return file;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     file.reason = std::strerror(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    file.reason = std::strerror(EISDIR);
   } else if (!S_ISREG(st.st_mode)) {
-    file.reason = "not a regular file";
+    file.verdict = FileVerdict::NotAnApplication;
+    file.reason = S_ISDIR(st.st_mode) ? "not an application: a folder" : "not an application: not a regular file";
+    file.modified = st.st_mtime;
   } else {
     file.modified = st.st_mtime;
     ssize_t got = ReadFully(fd, &file.record, sizeof file.record);

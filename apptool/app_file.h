@@ -8,8 +8,9 @@
 
 enum class FileVerdict {
   Readable,          // a whole record of a known kind
-  NotAnApplication,  // read, but shorter than a record or of no known kind
-  Unreadable,        // could not be opened or read
+  NotAnApplication,  // shorter than a record, of no known kind, or no file to read (a
+                     // folder, a pipe, a link to nothing): a row with its reason
+  Unreadable,        // could not be opened or read: a failure
 };
 
 struct AppFile {

@@ -32,9 +32,9 @@ struct Column {
   bool kinds[3];
 };
 
-std::vector<Column> CsvColumns(const std::vector<AppFile>& files) {
+std::vector<Column> CsvColumns(const std::vector<const AppFile*>& files) {
   bool present[3] = {false, false, false};
-  for (const AppFile& file : files) present[file.kind] = true;
+  for (const AppFile* file : files) present[file->kind] = true;
   std::vector<Column> columns;
   for (int field = 1; field <= 14; ++field)
     columns.push_back({Utf8FromCp437(FieldName(QuestionsOfKind(ArtistKind), field)), field, {true, true, true}});
@@ -52,12 +52,13 @@ std::vector<Column> CsvColumns(const std::vector<AppFile>& files) {
   return columns;
 }
 
-std::string CsvTable(const std::vector<AppFile>& files) {
+std::string CsvTable(const std::vector<const AppFile*>& files) {
   std::vector<Column> columns = CsvColumns(files);
   std::string out = "file,kind";
   for (const Column& column : columns) out += "," + CsvField(column.name);
   out += "\r\n";
-  for (const AppFile& file : files) {
+  for (const AppFile* entry : files) {
+    const AppFile& file = *entry;
     out += CsvField(PrintableName(file.path)) + "," + KindName(file.kind);
     for (const Column& column : columns) out += "," + (column.kinds[file.kind] ? CsvField(Answer(file, column.field)) : "");
     out += "\r\n";
@@ -67,26 +68,15 @@ std::string CsvTable(const std::vector<AppFile>& files) {
 
 }  // namespace
 
-int ExportApplications(ExportFormat format, const std::vector<std::string>& paths) {
-  int status = 0;
-  std::vector<AppFile> files;
-  for (const std::string& path : paths) {
-    AppFile file = ReadAppFile(path);
-    if (file.verdict == FileVerdict::Readable) {
-      files.push_back(file);
-    } else {
-      ReportProblem(path, file.reason);
-      status = 1;
-    }
-  }
+int ExportApplications(ExportFormat format, const std::vector<AppFile>& selected) {
+  std::vector<const AppFile*> files = ApplicationsOnly(selected);
   std::string out;
   if (format == ExportFormat::Json) {
     out = "[";
-    for (size_t i = 0; i < files.size(); ++i) out += (i == 0 ? "\n" : ",\n") + JsonRecord(files[i]);
+    for (size_t i = 0; i < files.size(); ++i) out += (i == 0 ? "\n" : ",\n") + JsonRecord(*files[i]);
     out += files.empty() ? "]\n" : "\n]\n";
   } else {
     out = CsvTable(files);
   }
-  if (!WriteOut(out)) status = 1;
-  return status;
+  return WriteOut(out) ? 0 : 1;
 }

@@ -1,7 +1,5 @@
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <system_error>
+#include <ctime>
 
 #include "app_file.h"
 #include "commands.h"
@@ -11,47 +9,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-bool HasAppExtension(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return tail == ".APP";
-}
-
-// The .APP files of a folder, sorted by name (byte order); false when it cannot be read.
-bool FolderEntries(const std::string& folder, bool bare, std::vector<std::string>* paths) {
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  std::vector<std::string> names;
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    std::string name = it->path().filename().string();
-    if (HasAppExtension(name)) names.push_back(name);
-  }
-  if (error) {
-    ReportProblem(folder, error.message());
-    return false;
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names)
-    paths->push_back(bare ? name : folder + (folder.back() == '/' ? "" : "/") + name);
-  return true;
-}
-
 std::string Heading(const std::string& question) {
   std::string text = question;
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return Utf8FromCp437(text);
-}
-
-std::string LocalTime(time_t time) {
-  struct tm local;
-  char text[32];
-  if (localtime_r(&time, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
-    return "?";
-  return text;
 }
 
 // An answer cut to the width the form gives it, so that a field without a zero byte
@@ -72,18 +34,7 @@ struct Row {
 
 }  // namespace
 
-int ListApplications(const std::vector<std::string>& arguments) {
-  int status = 0;
-  std::vector<std::string> paths;
-  if (arguments.empty() && !FolderEntries(".", true, &paths)) status = 1;
-  for (const std::string& argument : arguments) {
-    std::error_code error;
-    if (fs::is_directory(argument, error)) {
-      if (!FolderEntries(argument, false, &paths)) status = 1;
-    } else {
-      paths.push_back(argument);
-    }
-  }
+int ListApplications(const std::vector<AppFile>& files) {
 
   const FormQuestions& common = QuestionsOfKind(ArtistKind);  // page 1 is the same for every kind
   constexpr int kHandle = 1, kAbbreviation = 2, kRealName = 3;
@@ -92,25 +43,16 @@ int ListApplications(const std::vector<std::string>& arguments) {
                    Heading(common.fields[kRealName - 1].text), Heading(common.fields[kAbbreviation - 1].text),
                    "MODIFIED"},
                   ""});
-  for (const std::string& path : paths) {
-    AppFile file = ReadAppFile(path);
-    std::string name = PrintableName(path);
-    switch (file.verdict) {
-      case FileVerdict::Unreadable:
-        ReportProblem(path, file.reason);
-        status = 1;
-        break;
-      case FileVerdict::NotAnApplication:
-        rows.push_back({{name}, file.reason});
-        break;
-      case FileVerdict::Readable: {
-        auto answer = [&file](int field) { return Cell(file.record.fields[field - 1], field); };
-        rows.push_back({{name, KindName(file.kind), answer(kHandle), answer(kRealName), answer(kAbbreviation),
-                         LocalTime(file.modified)},
-                        ""});
-        break;
-      }
+  for (const AppFile& file : files) {
+    std::string name = PrintableName(file.path);
+    if (file.verdict != FileVerdict::Readable) {
+      rows.push_back({{name}, file.reason});
+      continue;
     }
+    auto answer = [&file](int field) { return Cell(file.record.fields[field - 1], field); };
+    rows.push_back({{name, KindName(file.kind), answer(kHandle), answer(kRealName), answer(kAbbreviation),
+                     LocalTimeText(file.modified)},
+                    ""});
   }
 
   size_t columns = rows.front().cells.size();
@@ -128,6 +70,5 @@ int ListApplications(const std::vector<std::string>& arguments) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";
   }
-  if (!WriteOut(out)) status = 1;
-  return status;
+  return WriteOut(out) ? 0 : 1;
 }

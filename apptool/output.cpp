@@ -14,3 +14,14 @@ bool WriteOut(const std::string& text) {
   std::fprintf(stderr, "apptool: standard output: %s\n", std::strerror(errno));
   return false;
 }
+
+std::vector<const AppFile*> ApplicationsOnly(const std::vector<AppFile>& files) {
+  std::vector<const AppFile*> applications;
+  for (const AppFile& file : files) {
+    if (file.verdict == FileVerdict::Readable)
+      applications.push_back(&file);
+    else
+      ReportProblem(file.path, file.reason);
+  }
+  return applications;
+}

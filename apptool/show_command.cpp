@@ -35,14 +35,13 @@ std::string ShowPage(const AppFile& file, const FormQuestions& questions, int pa
 
 }  // namespace
 
-int ShowApplication(const std::string& path) {
-  AppFile file = ReadAppFile(path);
-  if (file.verdict != FileVerdict::Readable) {
-    ReportProblem(path, file.reason);
-    return 1;
+int ShowApplications(const std::vector<AppFile>& files) {
+  std::string out;
+  for (const AppFile* file : ApplicationsOnly(files)) {
+    const FormQuestions& questions = QuestionsOfKind(file->kind);
+    if (!out.empty()) out += "\n";
+    out += PrintableName(file->path) + ": " + KindName(file->kind) + " application\n\n";
+    out += ShowPage(*file, questions, 1) + "\n" + ShowPage(*file, questions, 2);
   }
-  const FormQuestions& questions = QuestionsOfKind(file.kind);
-  std::string out = PrintableName(path) + ": " + KindName(file.kind) + " application\n\n";
-  out += ShowPage(file, questions, 1) + "\n" + ShowPage(file, questions, 2);
   return WriteOut(out) ? 0 : 1;
 }

@@ -93,3 +93,26 @@ std::string CsvField(const std::string& text) {
   }
   return out + "\"";
 }
+
+std::string HtmlText(const std::string& utf8) {
+  std::string out;
+  for (char c : utf8) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string LocalTimeText(time_t time) {
+  struct tm local;
+  char text[32];
+  if (localtime_r(&time, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
+    return "?";
+  return text;
+}

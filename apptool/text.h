@@ -1,5 +1,6 @@
 // Turning record bytes and host file names into UTF-8 text for terminals, JSON and CSV.
 #pragma once
+#include <ctime>
 #include <string>
 
 #include "app_record.h"
@@ -26,3 +27,7 @@ std::string JsonString(const std::string& utf8);
 // or blanks at its ends. Text that a spreadsheet would take as a formula (starting with
 // = + - or @) gets a leading apostrophe.
 std::string CsvField(const std::string& utf8);
+// Text for an HTML page: & < > " and ' as character references.
+std::string HtmlText(const std::string& utf8);
+// A file time in local time, "YYYY-MM-DD HH:MM:SS".
+std::string LocalTimeText(time_t time);

@@ -18,7 +18,8 @@ if(NOT CMAKE_CROSSCOMPILING)  # a cross build imports the converter (MORVA_HOST_
   target_link_libraries(morva_ansi PUBLIC morva_crunch_reference)
 
   add_executable(ans2crunch ${CMAKE_CURRENT_LIST_DIR}/tools/ans2crunch.cpp)
-  target_link_libraries(ans2crunch PRIVATE morva_ansi)
+  target_link_libraries(ans2crunch PRIVATE morva_ansi morva_version)
+  install(TARGETS ans2crunch RUNTIME DESTINATION bin)
 endif()
 
 # name | art file | row it is drawn from (1 = offset 0, 2 = offset 160) | rows it may write

@@ -118,18 +118,24 @@ void EditInput(FuzzedDataProvider& in) {
     } else if (c == 8) {
       if (!text.empty()) text.pop_back();
     } else if (c == 0) {
-      if (static_cast<int>(text.size()) >= room) continue;
-      text.push_back(0);
+      // An extended key with its second code: PgUp and PgDn end the answer with a zero
+      // while there is room; any other does nothing.
       if (++i == codes.size()) break;
+      if (static_cast<int>(text.size()) >= room) continue;
       pageDown = codes[i] == 0x51;
       pageUp = codes[i] == 0x49;
       ended = pageUp || pageDown;
+      if (ended) text.push_back(0);
     } else if (static_cast<int>(text.size()) < room) {
       text.push_back(c);
     }
   }
   AppField expected = before;
-  if (ended && !abort && !text.empty()) std::memcpy(expected.chars, text.data(), text.size());
+  if (ended && !abort && !text.empty()) {
+    std::memcpy(expected.chars, text.data(), text.size());
+    // Enter ends the answer with a zero after it, so no older tail follows.
+    if (!pageUp && !pageDown && text.size() < sizeof expected.chars) expected.chars[text.size()] = 0;
+  }
 
   Queue(keys);
   int status = 0;

@@ -25,6 +25,9 @@ class Host {
   virtual bool StandardOutputIsConsole() const { return false; }
   // The program is ending with this status, after its last output.
   virtual void AtExit(int status) = 0;
+  // The status the run ends with, after AtExit: a host whose last work failed (a capture
+  // the program's end was to write) may make a clean end a failed one.
+  virtual int FinalStatus(int status) { return status; }
 };
 
 // The active host; set by RunProgram before the program starts.

@@ -19,8 +19,34 @@
 #include <vector>
 
 #include "ansi_convert.h"
+#include "command_help.h"
 
 namespace {
+
+constexpr const char kHelp[] =
+    "Usage: ans2crunch --name NAME [--dest-row N] [--rows A-B] [--exact] IN.ans OUT.cpp\n"
+    "  or:  ans2crunch --check [--dest-row N] [--rows A-B] [--exact] IN.ans...\n"
+    "Turns an ANSI art file into a run-length text screen for the programs (a C++ source\n"
+    "defining `const CrunchedScreen NAME`), or with --check only reports, and says what does\n"
+    "not fit: lines past 80 columns, rows outside the allowed range, iCE-colour backgrounds.\n"
+    "\n"
+    "Options:\n"
+    "  --name NAME    the name of the screen in OUT.cpp\n"
+    "  --check        write nothing: report the problems and each screen's length\n"
+    "  --dest-row N   the row the screen is drawn from (1 for offset 0, 2 for offset 160;\n"
+    "                 default 1)\n"
+    "  --rows A-B     the rows it may write (default: the destination row to 25)\n"
+    "  --exact        keep every cell's whole attribute, also what its glyph does not show\n"
+    "                 (as a text page saved with the scripts' ans needs to come back byte for\n"
+    "                 byte); without it, the shortest screen that looks the same\n"
+    "  --help         show this help and end\n"
+    "  --version      show the version and end\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every file converted (or, with --check, fits)\n"
+    "  1  a file could not be read or written, or does not fit; each problem is printed\n"
+    "     with its input line\n"
+    "  2  a usage error\n";
 
 int Usage() {
   std::cerr << "usage: ans2crunch --name NAME [--dest-row N] [--rows A-B] [--exact] IN.ans OUT.cpp\n"
@@ -44,6 +70,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int status;
+  if (AnswerHelpOrVersion(argc, argv, "ans2crunch", kHelp, &status)) return status;
   std::string name;
   bool check = false;
   bool rowsGiven = false;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "host_message.h"
+
 namespace {
 
 constexpr int kColumns = 80;
@@ -121,7 +123,7 @@ AnsiExport ExportAnsi(const uint8_t* page, const std::string& title, const std::
 
 bool WriteAnsiFile(const std::string& path, const VgaState& vga, const std::string& title) {
   if (vga.mode == VideoMode::Graphics320x200) {
-    std::fprintf(stderr, "%s: not written: the screen is in graphics mode, not text\n", path.c_str());
+    HostMessage("%s: not written: the screen is in graphics mode, not text", EscapedText(path).c_str());
     return false;
   }
   char date[16] = "";
@@ -133,11 +135,11 @@ bool WriteAnsiFile(const std::string& path, const VgaState& vga, const std::stri
   bool ok = f && std::fwrite(ansi.bytes.data(), 1, ansi.bytes.size(), f) == ansi.bytes.size();
   if (f && std::fclose(f) != 0) ok = false;
   if (!ok) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    HostMessage("%s: cannot write the file", EscapedText(path).c_str());
     return false;
   }
   if (ansi.replacedCells > 0)
-    std::fprintf(stderr, "%s: %d cells hold characters an ANSI file cannot (10, 13, 26, 27): written as look-alikes\n",
-                 path.c_str(), ansi.replacedCells);
+    HostMessage("%s: %d cells hold characters an ANSI file cannot (10, 13, 26, 27): written as look-alikes",
+                EscapedText(path).c_str(), ansi.replacedCells);
   return true;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host_message.h"
+
 GifFile::~GifFile() { Close(); }
 
 bool GifFile::Open(const std::string& path, const CaptureFrame& first) {
@@ -24,7 +26,7 @@ bool GifFile::Open(const std::string& path, const CaptureFrame& first) {
   config.numLoops = CGIF_INFINITE_LOOP;
   gif_ = cgif_newgif(&config);
   if (!gif_) {
-    std::fprintf(stderr, "%s: cannot write the GIF\n", path_.c_str());
+    HostMessage("%s: cannot write the GIF", EscapedText(path_).c_str());
     failed_ = true;
   }
   return gif_ != nullptr;
@@ -51,7 +53,7 @@ bool GifFile::Add(const CaptureFrame& frame, uint64_t delay) {
     config.delay = static_cast<uint16_t>(part);
     delay -= part;
     if (cgif_addframe(gif_, &config) != CGIF_OK) {
-      std::fprintf(stderr, "%s: cannot write the GIF\n", path_.c_str());
+      HostMessage("%s: cannot write the GIF", EscapedText(path_).c_str());
       cgif_close(gif_);
       gif_ = nullptr;
       failed_ = true;
@@ -65,6 +67,6 @@ bool GifFile::Close() {
   if (!gif_) return !failed_;
   int result = cgif_close(gif_);
   gif_ = nullptr;
-  if (result != CGIF_OK) std::fprintf(stderr, "%s: cannot write the GIF\n", path_.c_str());
+  if (result != CGIF_OK) HostMessage("%s: cannot write the GIF", EscapedText(path_).c_str());
   return result == CGIF_OK;
 }

@@ -4,6 +4,7 @@
 
 #include "capture_frame.h"
 #include "cp437.h"
+#include "host_message.h"
 #include "keyboard_layout.h"
 
 namespace {
@@ -67,7 +68,9 @@ bool ParseKeyName(const std::string& name, ScriptLine* line) {
   return false;
 }
 
-bool ParseLine(std::string text, int number, std::vector<ScriptLine>* lines, std::string* error) {
+}  // namespace
+
+bool ParseScriptLine(std::string text, int number, std::vector<ScriptLine>* lines, std::string* error) {
   if (!text.empty() && text.back() == '\r') text.pop_back();
   std::string command;
   std::string rest;
@@ -80,7 +83,7 @@ bool ParseLine(std::string text, int number, std::vector<ScriptLine>* lines, std
   ScriptLine line;
   line.lineNumber = number;
   auto fail = [&](const char* what) {
-    *error = "script line " + std::to_string(number) + ": " + what + ": " + text;
+    *error = "script line " + std::to_string(number) + ": " + what + ": " + EscapedText(text);
     return false;
   };
   // Arguments other than the text of `text` lose their surrounding blanks and comments.
@@ -146,8 +149,6 @@ bool ParseLine(std::string text, int number, std::vector<ScriptLine>* lines, std
   return true;
 }
 
-}  // namespace
-
 bool ParseScript(const char* data, size_t size, std::vector<ScriptLine>* lines, std::string* error) {
   int number = 0;
   size_t pos = 0;
@@ -155,7 +156,7 @@ bool ParseScript(const char* data, size_t size, std::vector<ScriptLine>* lines, 
     const void* nl = std::memchr(data + pos, '\n', size - pos);
     size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
     ++number;
-    if (!ParseLine(std::string(data + pos, end - pos), number, lines, error)) return false;
+    if (!ParseScriptLine(std::string(data + pos, end - pos), number, lines, error)) return false;
     pos = end + 1;
   }
   return true;

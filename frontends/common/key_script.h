@@ -33,5 +33,9 @@ struct ScriptLine {
   int lineNumber = 0;
 };
 
+// Parses one line (without its line end) as line `number`, adding what it asks for to
+// `lines` (nothing for a blank or comment line). On a bad line returns false with a
+// message naming the line, its bytes escaped.
+bool ParseScriptLine(std::string text, int number, std::vector<ScriptLine>* lines, std::string* error);
 // Parses a whole script. On a bad line returns false with a message naming the line.
 bool ParseScript(const char* data, size_t size, std::vector<ScriptLine>* lines, std::string* error);

@@ -2,13 +2,17 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "host_message.h"
 
 bool WritePng(const char* path, const ScreenImage& image) {
   FILE* f = std::fopen(path, "wb");
   if (!f) {
-    std::perror(path);
+    HostMessage("%s: %s", EscapedText(path).c_str(), std::strerror(errno));
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -22,7 +26,7 @@ bool WritePng(const char* path, const ScreenImage& image) {
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
-    std::fprintf(stderr, "%s: cannot write PNG\n", path);
+    HostMessage("%s: cannot write PNG", EscapedText(path).c_str());
     return false;
   }
   png_init_io(png, f);

@@ -6,6 +6,7 @@
 
 #include "capture_timing.h"
 #include "display_timing.h"
+#include "host_message.h"
 
 using capture::HundredthsFromTicks;
 using capture::kMinGifDelay;
@@ -47,10 +48,11 @@ void ScreenRecorder::Sample(const VgaState& vga, uint64_t now) {
     FinishFile(now);
     std::string next = nextPath_ ? nextPath_() : std::string();
     if (next.empty()) {
-      std::fprintf(stderr, "%s: the video mode changed, and there is no file to go on recording in\n", done.c_str());
+      HostMessage("%s: the video mode changed, and there is no file to go on recording in", EscapedText(done).c_str());
       return;
     }
-    std::fprintf(stderr, "%s: the video mode changed; the recording goes on in %s\n", done.c_str(), next.c_str());
+    HostMessage("%s: the video mode changed; the recording goes on in %s", EscapedText(done).c_str(),
+                EscapedText(next).c_str());
     std::swap(open_, taken_);
     OpenFile(next, now);
     return;

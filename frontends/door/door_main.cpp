@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "board_ad.h"
+#include "command_help.h"
+#include "door_help.h"
 #include "door_link.h"
 #include "door_options.h"
 #include "door_status.h"
@@ -48,6 +50,7 @@ int UsageError(const std::string& error) {
 int main(int argc, char** argv) {
   // A write to a caller who is gone fails with EPIPE and ends the session as a lost link.
   signal(SIGPIPE, SIG_IGN);
+  if (int answered; AnswerHelpOrVersion(argc, argv, "morvadoor", kDoorHelp, &answered)) return answered;
 
   DoorOptions options;
   std::string error;

@@ -1,9 +1,14 @@
 #include "headless_host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "bios_keyboard.h"
 #include "display_timing.h"
 #include "dos_runtime.h"
+#include "host_message.h"
 #include "key_script.h"
 #include "pc_speaker.h"
 #include "png_file.h"
@@ -25,16 +31,71 @@ constexpr uint64_t kIdleLimit = timing::TicksFromMicroseconds(10ull * 60 * 1000 
 
 bool WriteFile(const std::string& path, const void* data, size_t size) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
+  const int openError = f ? 0 : errno;
   bool ok = f && std::fwrite(data, 1, size, f) == size;
   if (f && std::fclose(f) != 0) ok = false;
-  if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  if (!ok)
+    HostMessage("%s: cannot write the file%s%s", EscapedText(path).c_str(), openError ? ": " : "",
+                openError ? std::strerror(openError) : "");
   return ok;
 }
 
+// Reads a script from standard input a line at a time, only when the program wants the
+// next line: a script can be typed, or fed by another program as it goes.
+class StandardInputLines {
+ public:
+  // The next line without its line end into `text`; false at the end of the input.
+  // A line longer than kMaxScriptLineBytes, or input past kMaxScriptBytes in all, ends
+  // the run (kScriptFailedStatus).
+  bool Next(std::string* text) {
+    for (;;) {
+      size_t end = buffer_.find('\n');
+      if (end != std::string::npos) {
+        text->assign(buffer_, 0, end);
+        buffer_.erase(0, end + 1);
+        return true;
+      }
+      if (buffer_.size() > kMaxScriptLineBytes) Fail("a line longer than %zu bytes", kMaxScriptLineBytes);
+      if (ended_) {
+        if (buffer_.empty()) return false;
+        text->swap(buffer_);
+        buffer_.clear();
+        return true;
+      }
+      char chunk[4096];
+      ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail("cannot be read: %s", std::strerror(errno));
+      if (n == 0) {
+        ended_ = true;
+        continue;
+      }
+      total_ += static_cast<size_t>(n);
+      if (total_ > kMaxScriptBytes) Fail("longer than %zu bytes", kMaxScriptBytes);
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  [[noreturn]] [[gnu::format(printf, 2, 3)]] void Fail(const char* format, ...) {
+    char what[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    HostMessage("the script on standard input: %s", what);
+    ExitProgram(kScriptFailedStatus);
+  }
+
+  std::string buffer_;
+  size_t total_ = 0;
+  bool ended_ = false;
+};
+
 class HeadlessHost : public Host {
  public:
-  HeadlessHost(std::string programName, std::vector<ScriptLine> lines)
-      : programName_(std::move(programName)), lines_(std::move(lines)) {}
+  HeadlessHost(std::string programName, std::vector<ScriptLine> lines, bool fromStandardInput)
+      : programName_(std::move(programName)), lines_(std::move(lines)), fromStandardInput_(fromStandardInput) {}
 
   uint64_t Now() override { return now_; }
 
@@ -50,7 +111,8 @@ class HeadlessHost : public Host {
       PutNextPendingKey();
       return;
     }
-    while (next_ < lines_.size()) {
+    while (next_ < lines_.size() || ReadLine()) {
+      if (next_ == lines_.size()) continue;  // a blank or comment line
       const ScriptLine& line = lines_[next_++];
       lastLineAt_ = now_;
       switch (line.op) {
@@ -74,19 +136,21 @@ class HeadlessHost : public Host {
           resumeAt_ = now_ + timing::TicksFromMicroseconds(line.milliseconds * 1000);
           return;
         case ScriptOp::Shot:
-          WriteScreenshot(line.path, now_);
+          if (!WriteScreenshot(line.path, now_)) CaptureFailed(line);
           break;
         case ScriptOp::Dump:
-          WriteStateDump(line.path, now_, bells_);
+          if (!WriteStateDump(line.path, now_, bells_)) CaptureFailed(line);
           break;
         case ScriptOp::Ans:
-          WriteAnsiFile(line.path, Vga, programName_);
+          // A graphics screen has no text page: said, and no failure.
+          if (!WriteAnsiFile(line.path, Vga, programName_) && Vga.mode != VideoMode::Graphics320x200)
+            CaptureFailed(line);
           break;
         case ScriptOp::Record:
-          StartRecording(line);
+          if (!StartRecording(line)) CaptureFailed(line);
           break;
         case ScriptOp::RecordStop:
-          if (!recorder_.Recording()) std::fprintf(stderr, "script line %d: no recording to stop\n", line.lineNumber);
+          if (!recorder_.Recording()) HostMessage("script line %d: no recording to stop", line.lineNumber);
           recorder_.Stop(now_);
           break;
         case ScriptOp::AtExitShot:
@@ -105,7 +169,7 @@ class HeadlessHost : public Host {
       PassTime(resumeAt_);
       return;
     }
-    if (next_ >= lines_.size() && pendingKeys_.empty()) Exhausted();
+    if (next_ >= lines_.size() && pendingKeys_.empty() && !ReadLine()) Exhausted();
   }
 
   void FreeRun() override {
@@ -127,11 +191,18 @@ class HeadlessHost : public Host {
           lines_[i].op == ScriptOp::AtExitAns)
         atExit_.push_back(lines_[i]);
     for (const ScriptLine& line : atExit_) {
-      if (line.op == ScriptOp::AtExitShot) WriteScreenshot(line.path, now_);
-      else if (line.op == ScriptOp::AtExitDump) WriteStateDump(line.path, now_, bells_);
-      else WriteAnsiFile(line.path, Vga, programName_);
+      bool written;
+      if (line.op == ScriptOp::AtExitShot) written = WriteScreenshot(line.path, now_);
+      else if (line.op == ScriptOp::AtExitDump) written = WriteStateDump(line.path, now_, bells_);
+      else written = WriteAnsiFile(line.path, Vga, programName_) || Vga.mode == VideoMode::Graphics320x200;
+      if (!written) {
+        HostMessage("script line %d: the capture failed", line.lineNumber);
+        atExitFailed_ = true;
+      }
     }
   }
+
+  int FinalStatus(int status) override { return status == 0 && atExitFailed_ ? kScriptFailedStatus : status; }
 
  private:
   // The speaker is heard as a count of the times it began to sound.
@@ -149,7 +220,27 @@ class HeadlessHost : public Host {
     now_ = ticks;
   }
 
-  void StartRecording(const ScriptLine& line) {
+  // The next line from standard input parsed onto lines_; false when there is none.
+  bool ReadLine() {
+    if (!fromStandardInput_ || inputEnded_) return false;
+    std::string text, error;
+    if (!input_.Next(&text)) {
+      inputEnded_ = true;
+      return false;
+    }
+    if (!ParseScriptLine(text, ++inputLines_, &lines_, &error)) {
+      HostMessage("%s", error.c_str());
+      ExitProgram(kScriptFailedStatus);
+    }
+    return true;
+  }
+
+  [[noreturn]] void CaptureFailed(const ScriptLine& line) {
+    HostMessage("script line %d: the capture failed; the run ends", line.lineNumber);
+    ExitProgram(kScriptFailedStatus);
+  }
+
+  bool StartRecording(const ScriptLine& line) {
     // After a video mode change the recording goes on in FILE-2.gif, FILE-3.gif, ...
     std::string base = line.path, extension;
     size_t dot = base.find_last_of('.');
@@ -158,7 +249,7 @@ class HeadlessHost : public Host {
       base.erase(dot);
     }
     auto part = std::make_shared<int>(1);
-    recorder_.Start(line.path, line.scale, [base, extension, part] {
+    return recorder_.Start(line.path, line.scale, [base, extension, part] {
       return base + "-" + std::to_string(++*part) + extension;
     }, Vga, now_);
   }
@@ -171,12 +262,17 @@ class HeadlessHost : public Host {
   }
 
   [[noreturn]] void Exhausted() {
-    std::fprintf(stderr, "input script exhausted\n");
-    ExitProgram(124);
+    HostMessage("input script used up while the program waits for a key");
+    ExitProgram(kScriptUsedUpStatus);
   }
 
   std::string programName_;
   std::vector<ScriptLine> lines_;
+  bool fromStandardInput_;
+  StandardInputLines input_;
+  bool inputEnded_ = false;
+  int inputLines_ = 0;
+  bool atExitFailed_ = false;
   size_t next_ = 0;
   std::vector<KeyStroke> pendingKeys_;
   size_t pendingIndex_ = 0;
@@ -195,16 +291,47 @@ class HeadlessHost : public Host {
 
 std::unique_ptr<Host> CreateHeadlessHost(const char* scriptPath, std::string* error, const char* programName) {
   std::vector<ScriptLine> lines;
-  if (scriptPath && *scriptPath) {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) {
-      *error = std::string("cannot read script ") + scriptPath;
+  const bool fromStandardInput = scriptPath && std::strcmp(scriptPath, "-") == 0;
+  if (scriptPath && *scriptPath && !fromStandardInput) {
+    const std::string shown = "script " + EscapedText(scriptPath);
+    // Non-blocking, so that a pipe with no writer (or one that never writes) cannot hold
+    // the open; it is refused below as no regular file.
+    int fd = ::open(scriptPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      *error = shown + ": " + std::strerror(errno);
       return nullptr;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct stat st;
+    std::string text;
+    if (::fstat(fd, &st) != 0) {
+      *error = shown + ": " + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+      *error = shown + (S_ISDIR(st.st_mode) ? ": a folder, not a file" : ": not a regular file (give - for standard input)");
+    } else if (static_cast<uint64_t>(st.st_size) > kMaxScriptBytes) {
+      *error = shown + ": " + std::to_string(st.st_size) + " bytes, longer than the limit of " +
+               std::to_string(kMaxScriptBytes);
+    } else {
+      // The file may grow while it is read: no more than the limit and a byte is taken.
+      text.resize(kMaxScriptBytes + 1);
+      size_t got = 0;
+      while (got < text.size()) {
+        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          if (n < 0) *error = shown + ": " + std::strerror(errno);
+          break;
+        }
+        got += static_cast<size_t>(n);
+      }
+      text.resize(got);
+      if (error->empty() && got > kMaxScriptBytes)
+        *error = shown + ": longer than the limit of " + std::to_string(kMaxScriptBytes) + " bytes";
+    }
+    ::close(fd);
+    if (!error->empty()) return nullptr;
     if (!ParseScript(text.data(), text.size(), &lines, error)) return nullptr;
   }
-  return std::make_unique<HeadlessHost>(programName, std::move(lines));
+  return std::make_unique<HeadlessHost>(programName, std::move(lines), fromStandardInput);
 }
 
 bool WriteScreenshot(const std::string& path, uint64_t now) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dos_runtime.h"
+#include "host_message.h"
 #include "machine.h"
 #include "machine_speed.h"
 
@@ -15,8 +16,7 @@ uint32_t FrameRateSetting() {
   char* end = nullptr;
   unsigned long n = std::strtoul(v, &end, 10);
   if (*end != '\0' || n > 100000) {
-    std::fprintf(stderr, "MORVA_FRAME_RATE must be a number of frames a second (0 for unpaced); using %u\n",
-                 kDefaultFrameRate);
+    HostMessage("MORVA_FRAME_RATE must be a number of frames a second (0 for unpaced); using %u", kDefaultFrameRate);
     return kDefaultFrameRate;
   }
   return static_cast<uint32_t>(n);
@@ -39,6 +39,7 @@ int RunProgramOnHost(Host* host, int argc, char** argv, void (*entry)(), void (*
   }
   std::fflush(stdout);
   host->AtExit(status);
+  status = host->FinalStatus(status);
   ActiveHost = nullptr;
   return status;
 }

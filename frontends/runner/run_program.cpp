@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend_table.h"
+#include "host_message.h"
 #include "host.h"
 #include "run_on_host.h"
 
@@ -62,6 +63,7 @@ std::unique_ptr<Host> SelectHost(const char* programName) {
 }  // namespace
 
 int RunProgram(int argc, char** argv, const char* programName, void (*entry)(), void (*reset)()) {
+  SetMessageName(programName);
   std::unique_ptr<Host> host = SelectHost(programName);
   if (!host) return 1;
   return RunProgramOnHost(host.get(), argc, argv, entry, reset);

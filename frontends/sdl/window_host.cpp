@@ -36,6 +36,7 @@
 #include "typematic.h"
 #include "window_audio.h"
 #include "window_host_internal.h"
+#include "x11_desktop.h"
 #include "x11_wait.h"
 #include "vga.h"
 #include "window_host.h"
@@ -334,8 +335,35 @@ class WindowHost final : public Host {
   }
 
   void ToggleFullScreen() {
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (coversDisplay_) {
+      // Back to the window it was.
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+      coversDisplay_ = false;
+    } else if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+      SDL_SetWindowFullscreen(window_, 0);
+    } else if (DesktopHasWindowManager(window_)) {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      // No window manager to grant full screen (x11_desktop.h): the window covers the
+      // display itself, without its border, which a bare X server does as asked.
+      SDL_Rect display;
+      int index = SDL_GetWindowDisplayIndex(window_);
+      if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) {
+        std::fprintf(stderr, "%s: no full screen here: the display's size is not known (%s)\n", name_.c_str(),
+                     SDL_GetError());
+        return;
+      }
+      if (!WindowPlaceOnDesktop(window_, &windowed_)) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      }
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+      coversDisplay_ = true;
+    }
     pacer_.Force();
   }
 
@@ -402,6 +430,8 @@ class WindowHost final : public Host {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<X11Wait> x11_;
+  bool coversDisplay_ = false;  // full screen made by the window itself (no window manager)
+  SDL_Rect windowed_{};         // its place and size before
   std::unique_ptr<ScreenImage> image_;
   FramePacer pacer_;
   Typematic typematic_;

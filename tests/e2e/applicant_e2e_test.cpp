@@ -180,8 +180,10 @@ TEST_F(Applicant, EachKindFilledAndSaved) {
   }
 }
 
-TEST_F(Applicant, ShorterAnswersOverEarlierOnesInTheSameRun) {
-  // First application: Real Name "Smith". Second: "Li" and Enter; third: "Li" and PgDn.
+TEST_F(Applicant, EachApplicationOfARunStartsEmpty) {
+  // First application: AB, Real Name "Smith". Second: only Real Name "Li", ended with
+  // Enter, then with PgDn: nothing of the first is saved again, so the second has no
+  // abbreviation and goes to standard output.
   std::vector<std::string> first(24, "");
   first[1] = "AB";
   first[2] = "Smith";
@@ -192,47 +194,54 @@ TEST_F(Applicant, ShorterAnswersOverEarlierOnesInTheSameRun) {
   ASSERT_EQ(0, r.status) << r.err;
   std::vector<uint8_t> record = ReadBytes(dir / "AB-art.APP");
   ASSERT_EQ(2000u, record.size());
-  EXPECT_EQ(Padded("Liith"), Field(record, 3));
+  EXPECT_EQ(Padded("Smith"), Field(record, 3));
   EXPECT_EQ(Padded("AB"), Field(record, 2));
+  ASSERT_EQ(2000u, r.out.size());
+  std::vector<uint8_t> out(r.out.begin(), r.out.end());
+  EXPECT_EQ(Padded("Li"), Field(out, 3));
+  EXPECT_EQ(Padded(""), Field(out, 2));
 
-  // PgDn after "Li" jumps to page 2 and leaves a zero after the text.
+  // PgDn after "Li" jumps to page 2.
   std::string third = "key Enter\nkey Enter\nkey Enter\ntext Li\nkey PgDn\n";
   for (int i = 0; i < 10; ++i) third += "key Enter\n";
   r = Run("key Enter\n" + FillForm(first) + third + "key Esc\n");
   ASSERT_EQ(0, r.status) << r.err;
-  record = ReadBytes(dir / "AB-art.APP");
-  EXPECT_EQ(Padded(std::string("Li\0th", 5)), Field(record, 3));
+  ASSERT_EQ(2000u, r.out.size());
+  out.assign(r.out.begin(), r.out.end());
+  EXPECT_EQ(Padded("Li"), Field(out, 3));
 }
 
-TEST_F(Applicant, AbandonedFormsLeaveTheirAnswersAndTagTails) {
+TEST_F(Applicant, AbandonedFormsLeaveNothingInTheNext) {
   // An artist form abandoned on page 2 after the abbreviation and an answer, then a
-  // musician form that only presses Enter.
+  // musician form that only presses Enter: no abbreviation, so standard output.
   std::string script = "key Enter\nkey Enter\ntext ZX\nkey Enter\nkey PgDn\ntext oils\nkey Enter\nkey Esc\n";
   script += "dump abandoned\nkey Right\nkey Right\nkey Enter\n" + FillForm(std::vector<std::string>(24, ""));
   script += "key Esc\n";
   RunResult r = Run(script);
   ASSERT_EQ(0, r.status) << r.err;
   EXPECT_FALSE(FileExists(dir / "ZX-art.APP"));
-  std::vector<uint8_t> record = ReadBytes(dir / "ZX-mus.APP");
-  ASSERT_EQ(2000u, record.size());
-  EXPECT_EQ(Padded("musost"), Field(record, 25));
-  EXPECT_EQ(Padded("oils"), Field(record, 15));
+  EXPECT_FALSE(FileExists(dir / "ZX-mus.APP"));
+  ASSERT_EQ(2000u, r.out.size());
+  std::vector<uint8_t> record(r.out.begin(), r.out.end());
+  EXPECT_EQ(Padded("muso"), Field(record, 25));
+  EXPECT_EQ(Padded(""), Field(record, 15));
   // Escape went straight back to the redrawn menu.
   StateDump abandoned = ReadDump(dir / "abandoned");
   EXPECT_EQ(0x13, abandoned.Number("mode"));
   EXPECT_EQ(76, abandoned.Pixel(110, 153));
 }
 
-TEST_F(Applicant, CoderAfterAbandonedArtistSavesCodert) {
+TEST_F(Applicant, CoderAfterAbandonedArtistSavesOnlyTheCoder) {
   std::string script = "key Enter\ntext A\nkey Enter\ntext BC\nkey Enter\ntext lost\nkey Esc\nkey Right\nkey Enter\n";
-  script += FillForm(std::vector<std::string>(24, "")) + "key Esc\n";
+  script += "text Co\nkey Enter\ntext DE\nkey Enter\n" + FillForm(std::vector<std::string>(22, "")) + "key Esc\n";
   RunResult r = Run(script);
   ASSERT_EQ(0, r.status) << r.err;
-  std::vector<uint8_t> record = ReadBytes(dir / "BC-cod.APP");
+  EXPECT_FALSE(FileExists(dir / "BC-cod.APP"));
+  std::vector<uint8_t> record = ReadBytes(dir / "DE-cod.APP");
   ASSERT_EQ(2000u, record.size());
-  EXPECT_EQ(Padded(""), Field(record, 3));  // the answer Escape ended was never stored
-  EXPECT_EQ(Padded("codert"), Field(record, 25));
-  EXPECT_EQ(Padded("A"), Field(record, 1));
+  EXPECT_EQ(Padded("Co"), Field(record, 1));
+  EXPECT_EQ(Padded(""), Field(record, 3));
+  EXPECT_EQ(Padded("coder"), Field(record, 25));  // no tail of "artist"
 }
 
 TEST_F(Applicant, PageKeysMoveBetweenPages) {

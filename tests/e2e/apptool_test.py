@@ -4,16 +4,20 @@ through list, show and export; JSON and CSV read with Python's own parsers.
 
     apptool_test.py APPTOOL APPLICANT
 """
+import calendar
 import csv
+import html.parser
 import io
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
-APPTOOL = APPLICANT = None
+APPTOOL = APPLICANT = WORK = None
 
 COMMON = ["Handle", "Abbreviation", "Real Name", "Voice Phone", "Data Phone", "Email address",
           "City, State", "Comments", "Age", "Years BBSing", "Are you a Sysop?", "Board Name",
@@ -181,7 +185,7 @@ class FileTable(Case):
 
     def test_json_parses_and_holds_every_application_once(self):
         r = run("export", "--json", *self.paths)
-        self.assertEqual(r.returncode, 1)  # some files are not applications
+        self.assertEqual(r.returncode, 0)  # files that are no applications are left out, not failures
         records = json.loads(r.stdout)
         apps = [(path, f) for path, f in zip(self.paths, FILES) if f[3] is not None]
         self.assertEqual([rec["file"] for rec in records], [path for path, _ in apps])
@@ -275,26 +279,34 @@ class Statuses(Case):
         os.mkfifo(fifo)
         missing = os.path.join(self.dir, "missing.APP")
         cases = [
-            ([], 2, "usage: apptool list"),
+            ([], 2, "no command given"),
             (["frob"], 2, "unknown command frob"),
-            (["export", good], 2, "usage:"),
-            (["export", "--json", "--csv", good], 2, "usage:"),
-            (["export", "--xml", good], 2, "usage:"),
-            (["export", "--json"], 2, "usage:"),
-            (["show"], 2, "usage:"),
-            (["show", good, good], 2, "usage:"),
+            (["export", good], 2, "export takes one of"),
+            (["export", "--json", "--csv", good], 2, "export takes one of"),
+            (["export", "--xml", good], 2, "unknown option --xml"),
+            (["export", "--json=yes", good], 2, "--json takes no value"),
+            (["list", "--json", good], 2, "--json is for export"),
             (["list", "--long"], 2, "unknown option --long"),
+            (["list", "--kind"], 2, "--kind needs a value"),
+            (["list", "--kind", "artist", good], 2, "not a value of --kind: artist"),
+            (["list", "--since", "2001-02-30", good], 2, "not a value of --since"),
+            (["list", "--since", "yesterday", good], 2, "not a value of --since"),
+            (["list", "--since=2001-02-03 25:00", good], 2, "not a value of --since"),
+            (["list", "--sort", "size", good], 2, "not a value of --sort: size"),
+            (["show", "--", "--kind"], 1, "--kind: No such file or directory"),
             (["show", good], 0, ""),
+            (["show", good, good], 0, ""),
             (["export", "--csv", good], 0, ""),
             (["list", good, short], 0, ""),  # a file that is no application is listed, not a problem
+            # Files that are no applications (or no files) are left out with a line, not a failure.
+            (["show", short], 0, short + ": not an application: 100 bytes"),
+            (["show", fifo], 0, fifo + ": not an application: not a regular file"),
+            (["show", self.dir], 0, "pipe.APP: not an application: not a regular file"),
             (["show", missing], 1, missing + ": No such file or directory"),
             (["list", missing, good], 1, missing + ": No such file or directory"),
             (["list", os.path.join(self.dir, "nodir") + "/"], 1, "nodir/: No such file or directory"),
-            (["show", short], 1, short + ": not an application: 100 bytes"),
-            (["show", self.dir], 1, self.dir + ": Is a directory"),
-            (["show", fifo], 1, fifo + ": not a regular file"),
             (["export", "--json", good, missing], 1, missing + ": No such file"),
-            (["--help"], 0, ""),
+            (["html", missing], 1, missing + ": No such file"),
         ]
         for args, status, message in cases:
             with self.subTest(args=args):
@@ -305,7 +317,7 @@ class Statuses(Case):
                 else:
                     self.assertEqual(r.stderr, b"")
                 if status == 2:
-                    self.assertIn("usage: apptool list [DIR|FILE...]", r.stderr.decode())
+                    self.assertIn("Usage: apptool list [OPTIONS] [FILE|FOLDER...]", r.stderr.decode())
                     self.assertEqual(r.stdout, b"")
 
     def test_a_folder_that_cannot_be_read_is_a_problem(self):
@@ -326,17 +338,252 @@ class Statuses(Case):
         self.assertEqual(r.stderr.decode(), "apptool: %s: Permission denied\n" % locked)
         self.assertIn("Readable", r.stdout.decode())
 
-    def test_listing_goes_on_past_a_file_it_cannot_read(self):
+    def test_what_is_no_file_is_a_row_and_only_a_failed_read_sets_the_status(self):
         self.write("a.APP", record(b"artist", {1: b"First"}))
         os.mkfifo(os.path.join(self.dir, "b.APP"))
         self.write("c.APP", b"")
-        self.write("d.APP", record(b"coder", {1: b"Last"}))
-        r = run("list", self.dir)
+        os.mkdir(os.path.join(self.dir, "d.APP"))
+        os.symlink("nowhere", os.path.join(self.dir, "e.APP"))
+        locked = self.write("f.APP", record(b"coder", {1: b"Locked"}))
+        os.chmod(locked, 0)
+        self.write("g.APP", record(b"coder", {1: b"Last"}))
+        os.chmod(self.dir, 0o755)
+        reasons = {"b.APP": "not an application: not a regular file", "c.APP": "not an application: empty file",
+                   "d.APP": "not an application: a folder", "e.APP": "not an application: a link to nothing"}
+        command = [APPTOOL, "list", self.dir]
+        if os.geteuid() == 0:  # root reads any file: list as nobody
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        r = subprocess.run(command, capture_output=True)
+        self.assertEqual(r.stderr.decode(), "apptool: %s/f.APP: Permission denied\n" % self.dir)
         self.assertEqual(r.returncode, 1)
-        self.assertEqual(r.stderr.decode(), "apptool: %s/b.APP: not a regular file\n" % self.dir)
         rows = r.stdout.decode().splitlines()[1:]
-        self.assertEqual([row.split()[0] for row in rows], [self.dir + "/" + n for n in ("a.APP", "c.APP", "d.APP")])
-        self.assertIn("Last", rows[2])
+        self.assertEqual([row.split()[0] for row in rows],
+                         [self.dir + "/" + n for n in ("a.APP", "b.APP", "c.APP", "d.APP", "e.APP", "g.APP")])
+        for row in rows:
+            name = row.split()[0].rsplit("/", 1)[1]
+            if name in reasons:
+                self.assertTrue(row.endswith(reasons[name]), row)
+        self.assertIn("Last", rows[-1])
+        # Without the unreadable file, every entry was read: status 0.
+        os.chmod(locked, 0o644)
+        os.remove(locked)
+        r = subprocess.run(command, capture_output=True)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+
+
+class Folders(Case):
+    """Every command takes folders (their .APP files) and defaults to the current one."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("KR-art.APP", record(b"artist", {1: b"Kermit"}))
+        self.write("JT-cod.APP", record(b"coder", {1: b"Jet"}))
+        self.write("notes.txt", b"not read")
+        self.write("short.APP", b"x")
+
+    def test_each_command_reads_a_folder_as_its_app_files(self):
+        for where in ({"args": [], "cwd": self.dir}, {"args": ["."], "cwd": self.dir}, {"args": [self.dir]}):
+            with self.subTest(where=where["args"]):
+                def tool(*args):
+                    r = run(*args, *where["args"], cwd=where.get("cwd"))
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    return r
+                r = tool("export", "--json")
+                self.assertEqual([rec["Handle"] for rec in json.loads(r.stdout)], ["Jet", "Kermit"])
+                self.assertIn(b"short.APP: not an application", r.stderr)
+                rows = list(csv.DictReader(io.StringIO(tool("export", "--csv").stdout.decode(), newline="")))
+                self.assertEqual([row["Handle"] for row in rows], ["Jet", "Kermit"])
+                shown = tool("show").stdout.decode()
+                self.assertEqual(shown.count(" application\n"), 2)
+                self.assertLess(shown.index("Jet"), shown.index("Kermit"))
+                self.assertEqual(tool("html").stdout.decode().count("<section"), 2)
+                listed = tool("list").stdout.decode().splitlines()[1:]
+                self.assertEqual([os.path.basename(row.split()[0]) for row in listed],
+                                 ["JT-cod.APP", "KR-art.APP", "short.APP"])
+
+
+class FiltersAndOrder(Case):
+    # name, tag, modification time (UTC), handle
+    INBOX = [
+        ("b-art.APP", b"artist", "2001-02-03 10:00:00", b"Bea"),
+        ("a-cod.APP", b"coder", "2001-02-05 09:00:00", b"Al"),
+        ("c-mus.APP", b"muso", "2001-02-01 12:00:00", b"Cy"),
+        ("d-art.APP", b"artist", "2001-02-04 00:00:00", b"Di"),
+        ("e-cod.APP", b"coder", "2001-02-03 23:59:59", b"Ed"),
+    ]
+
+    def setUp(self):
+        super().setUp()
+        self.other = tempfile.mkdtemp(dir=self.dir, prefix="0other")
+        for name, tag, when, handle in self.INBOX:
+            folder = self.other if name == "e-cod.APP" else self.dir
+            path = os.path.join(folder, name)
+            with open(path, "wb") as f:
+                f.write(record(tag, {1: handle}))
+            stamp = calendar.timegm(time.strptime(when, "%Y-%m-%d %H:%M:%S"))
+            os.utime(path, (stamp, stamp))
+        self.write("short.APP", b"x")
+
+    def handles(self, *args):
+        r = run("export", "--json", *args, self.dir, self.other, env={"TZ": "UTC"})
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return [rec["Handle"] for rec in json.loads(r.stdout)]
+
+    def test_kind_date_and_order(self):
+        cases = [
+            ([], ["Al", "Bea", "Cy", "Di", "Ed"]),  # as given: each folder by name
+            (["--sort", "name"], ["Ed", "Al", "Bea", "Cy", "Di"]),  # the paths: the other folder's name is first
+            (["--sort=date"], ["Cy", "Bea", "Ed", "Di", "Al"]),
+            (["--kind", "cod"], ["Al", "Ed"]),
+            (["--kind", "ART"], ["Bea", "Di"]),
+            (["--kind=mus"], ["Cy"]),
+            (["--since", "2001-02-04"], ["Al", "Di"]),
+            (["--since", "2001-02-03 23:59:59"], ["Al", "Di", "Ed"]),
+            (["--since=2001-02-03T10:00"], ["Al", "Bea", "Di", "Ed"]),
+            (["--since", "2001-02-06"], []),
+            (["--kind", "art", "--since", "2001-02-04", "--sort", "date"], ["Di"]),
+            (["--sort", "date", "--kind", "cod"], ["Ed", "Al"]),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.handles(*args), expected)
+
+    def test_list_filters_out_rows_that_are_no_applications(self):
+        r = run("list", "--kind", "mus", cwd=self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual([row.split()[0] for row in r.stdout.decode().splitlines()[1:]], ["c-mus.APP"])
+        r = run("list", "--sort", "date", cwd=self.dir, env={"TZ": "UTC"})
+        self.assertEqual([row.split()[0] for row in r.stdout.decode().splitlines()[1:]],
+                         ["c-mus.APP", "b-art.APP", "d-art.APP", "a-cod.APP", "short.APP"])  # short.APP is new
+
+
+class InboxPage(Case):
+    """An inbox of hostile answers and its page."""
+    # field bytes -> the text the page must show
+    ANSWERS = [
+        (b"<script>alert(1)</script>", "<script>alert(1)</script>"),
+        (b"\"double\" & 'single'", "\"double\" & 'single'"),
+        (b"</dd></dl><h1>x", "</dd></dl><h1>x"),
+        (b"\x01\x1b[2J\x07\x7f\x0d\x0a end", "☺←[2J•⌂♪◙ end"),
+        (b"Ren\x82e \xb0\xb1\xb2\xdb", "Renée ░▒▓█"),
+        (b"&amp; &#60;", "&amp; &#60;"),
+    ]
+
+    def make_inbox(self):
+        for i, (raw, _) in enumerate(self.ANSWERS):
+            self.write("%d-cod.APP" % i, record(b"coder", {1: raw, 3: b"Real %d" % i, 18: raw}))
+        self.write("<b>name & \"q\".APP", record(b"artist", {1: b"Named"}))
+
+    def page(self):
+        r = run("html", self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return r.stdout.decode()
+
+
+
+class HtmlPage(InboxPage):
+    """apptool html: one page, every answer escaped, the code page's pictures as text."""
+
+    def test_every_answer_escaped_and_the_page_self_contained(self):
+        self.make_inbox()
+        page = self.page()
+        parser = PageReader()
+        parser.feed(page)
+        parser.close()
+        # The only elements are the page's own: no answer made one.
+        self.assertEqual(parser.tags - {"html", "head", "meta", "style", "title", "body", "h1", "p", "table", "tr",
+                                        "th", "td", "a", "section", "h2", "h3", "dl", "dt", "dd"}, set())
+        self.assertEqual(parser.outside_links, [])
+        sections = parser.sections
+        self.assertEqual(len(sections), len(self.ANSWERS) + 1)
+        by_title = {title: answers for title, answers in sections}
+        for i, (_, text) in enumerate(self.ANSWERS):
+            with self.subTest(answer=text):
+                answers = by_title[os.path.join(self.dir, "%d-cod.APP" % i)]
+                self.assertEqual(answers["Handle"], text)
+                self.assertEqual(answers["Languages you code in (e.g. ASM, Pascal, C, Etc)"], text)
+                self.assertEqual(answers["Real Name"], "Real %d" % i)
+        self.assertEqual(by_title[os.path.join(self.dir, '<b>name & "q".APP')]["Handle"], "Named")
+        self.assertFalse(any(ord(c) < 0x20 and c != "\n" or ord(c) == 0x7F for c in page))
+
+    def test_no_application_is_a_page_still(self):
+        page = self.page()
+        self.assertIn("0 applications", page)
+        self.assertTrue(page.rstrip().endswith("</html>"))
+
+
+class HtmlInChromium(InboxPage):
+    """The page as a browser shows it: Chromium's DOM holds the answers as text, no
+    answer became an element or ran, and every application has its section. Run alone
+    (`chromium` as the test's argument), one browser at a time."""
+
+    def test_the_page_in_chromium(self):
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "web"))
+        from chromium import Chromium
+        self.make_inbox()
+        path = self.write("inbox.html", self.page().encode())
+        with Chromium() as browser:
+            page = browser.new_page(1000, 800)
+            page.send("Page.enable")
+            page.goto("file://" + path)
+            seen = page.evaluate("""(() => {
+                const sections = [...document.querySelectorAll('section')];
+                return {
+                  sections: sections.length,
+                  scripts: document.querySelectorAll('script').length,
+                  rows: document.querySelectorAll('table tr').length,
+                  titles: sections.map(s => s.querySelector('h2').textContent),
+                  handles: sections.map(s => s.querySelector('dd').textContent),
+                  headings: document.querySelectorAll('h1').length,
+                };
+            })()""")
+            if WORK:
+                page.screenshot(os.path.join(WORK, "apptool-inbox.png"))
+            dialogs = browser.events("Page.javascriptDialogOpening", page.session)
+        self.assertEqual(dialogs, [])
+        self.assertEqual(seen["scripts"], 0)
+        self.assertEqual(seen["headings"], 1)
+        self.assertEqual(seen["sections"], len(self.ANSWERS) + 1)
+        self.assertEqual(seen["rows"], len(self.ANSWERS) + 2)  # the heading row and one a file
+        handles = dict(zip(seen["titles"], seen["handles"]))
+        for i, (_, text) in enumerate(self.ANSWERS):
+            self.assertEqual(handles[os.path.join(self.dir, "%d-cod.APP" % i)], text)
+        self.assertEqual(handles[os.path.join(self.dir, '<b>name & "q".APP')], "Named")
+
+
+class PageReader(html.parser.HTMLParser):
+    """The page's elements, its links that lead out, and each section: its title and
+    {question: answer}."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.tags, self.outside_links, self.sections = set(), [], []
+        self._text, self._question, self._in = "", None, None
+
+    def handle_starttag(self, tag, attrs):
+        self.tags.add(tag)
+        for name, value in attrs:
+            if name in ("href", "src") and not value.startswith("#"):
+                self.outside_links.append(value)
+        if tag == "section":
+            self.sections.append([None, {}])
+        if tag in ("h2", "dt", "dd"):
+            self._in, self._text = tag, ""
+
+    def handle_endtag(self, tag):
+        if tag != self._in:
+            return
+        self._in = None
+        if tag == "h2" and self.sections:
+            self.sections[-1][0] = self._text
+        elif tag == "dt":
+            self._question = self._text
+        elif tag == "dd" and self.sections:
+            self.sections[-1][1][self._question] = self._text
+
+    def handle_data(self, data):
+        if self._in:
+            self._text += data
 
 
 class TypedIntoApplicant(Case):
@@ -378,6 +625,25 @@ class TypedIntoApplicant(Case):
             self.assertEqual([rec[q] for q in questions(kind)], typed[kind])
 
 
+def in_ci():
+    return os.environ.get("CI", "") not in ("", "0", "false")
+
+
 if __name__ == "__main__":
     APPTOOL, APPLICANT = sys.argv[1], sys.argv[2]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    if sys.argv[3:4] == ["chromium"]:
+        # apptool_test.py APPTOOL APPLICANT chromium WORKDIR: the page in the browser alone;
+        # 77 (skipped) without a browser, outside CI.
+        WORK = sys.argv[4] if len(sys.argv) > 4 else None
+        if WORK:
+            os.makedirs(WORK, exist_ok=True)
+        if not any(shutil.which(n) for n in ("chromium", "chromium-browser", "google-chrome")) and not in_ci():
+            print("no chromium (Debian's package chromium; scripts/deps test installs it)")
+            sys.exit(77)
+        names = ["HtmlInChromium"]
+    else:
+        names = [name for name, value in list(globals().items())
+                 if isinstance(value, type) and issubclass(value, Case) and value not in (Case, InboxPage, HtmlInChromium)]
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[n]) for n in names)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)

@@ -132,8 +132,8 @@ namespace {
 TEST(BoardAdEndToEnd, RunningOnPastTheScriptEndsAfterTenMinutes) {
   TempDir dir;
   RunResult r = RunHeadless(kBoardAd, {}, "wait 1000\ndump start\nat-exit dump end\n", dir.path());
-  EXPECT_EQ(124, r.status);
-  EXPECT_NE(std::string::npos, r.err.find("input script exhausted"));
+  EXPECT_EQ(97, r.status);  // the script used up
+  EXPECT_NE(std::string::npos, r.err.find("input script used up"));
   long us = ReadDump(dir / "end").Number("time_us") - ReadDump(dir / "start").Number("time_us");
   EXPECT_NEAR(600e6, static_cast<double>(us), 1e5);
 }

@@ -103,7 +103,7 @@ class Terminal : public ::testing::Test {
 TEST_F(Terminal, FormWithTypedTextOnBothPagesShowsAsHeadless) {
   RunResult h = RunHeadless(kApplicant, {},
                             "key Enter\ntext Jet\nkey Enter\ntext J\ndump p1\nkey PgDn\ntext 12\ndump p2\n", dir.path());
-  ASSERT_EQ(124, h.status) << h.err;
+  ASSERT_EQ(97, h.status) << h.err;  // the script used up
   StateDump p1 = ReadDump(dir / "p1"), p2 = ReadDump(dir / "p2");
   ASSERT_TRUE(p1.ok && p2.ok);
 
@@ -256,7 +256,7 @@ TEST_F(Terminal, PastedTextReachesTheProgramWhole) {
   std::string text;
   for (int i = 0; i < 110; ++i) text.push_back(static_cast<char>('a' + i % 26));
   RunResult h = RunHeadless(kApplicant, {"/view"}, "text " + text + "\ndump typed\n", dir.path());
-  ASSERT_EQ(124, h.status) << h.err;
+  ASSERT_EQ(97, h.status) << h.err;  // the script used up
   PtyTerminal t(80, 25);
   ASSERT_TRUE(t.Start(kApplicant, {"/view"}, dir.path(), trueColour));
   t.Send(text);
@@ -399,7 +399,7 @@ std::string BlockDifferences(const PtyTerminal& t, const StateDump& d, bool sixt
 
 TEST_F(Terminal, BlockTiersShowTheTitleMenuAsTheBoxAveragedShotWithItsWordsReadable) {
   RunResult h = RunHeadless(kApplicant, {}, "dump menu\n", dir.path());
-  ASSERT_EQ(124, h.status) << h.err;
+  ASSERT_EQ(97, h.status) << h.err;  // the script used up
   StateDump menu = ReadDump(dir / "menu");
   ASSERT_TRUE(menu.ok);
   for (bool sixteen : {false, true}) {

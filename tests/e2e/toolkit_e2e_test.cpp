@@ -53,11 +53,11 @@ at-exit dump end
   EXPECT_NEAR(64 * 14268.1, static_cast<double>(us), 14268.1);
 }
 
-TEST(ToolkitEndToEnd, ExhaustedScriptEndsWith124AndAtExitStillRuns) {
+TEST(ToolkitEndToEnd, UsedUpScriptEndsWith97AndAtExitStillRuns) {
   TempDir dir;
   RunResult r = RunHeadless(kDemo, {}, "at-exit shot last.png\n", dir.path());
-  EXPECT_EQ(124, r.status);
-  EXPECT_NE(std::string::npos, r.err.find("input script exhausted"));
+  EXPECT_EQ(97, r.status);  // the script used up
+  EXPECT_NE(std::string::npos, r.err.find("input script used up"));
   EXPECT_TRUE(FileExists(dir / "last.png"));
 }
 

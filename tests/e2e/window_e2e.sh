@@ -75,6 +75,18 @@ expect_screen() {
   return 1
 }
 
+# expect_size WHAT WIDTH HEIGHT: the window reaches that size within 20 s.
+expect_size() {
+  local what=$1 want="$2x$3" size=
+  for _ in $(seq 200); do
+    size=$(xdotool getwindowgeometry "$win" 2>/dev/null | sed -n 's/^ *Geometry: //p')
+    [ "$size" = "$want" ] && { echo "ok: $what ($size)"; return 0; }
+    sleep 0.1
+  done
+  fail "$what: the window is $size, not $want"
+  return 1
+}
+
 # expect_ended: the last started program has ended and its window holds the last
 # screen until a key; a key then closes it.
 expect_ended() {
@@ -139,6 +151,14 @@ if start toolkit_demo "$demo"; then
   # A wider window: the picture keeps 4:3 between black bars.
   xdotool windowmove "$win" 0 0 windowsize "$win" 1200 720
   expect_screen "demo: mode 13h in a 1200x720 window" "$work/demo/g.png"
+  # Alt+Enter with no window manager (as on this X server): the window covers the screen
+  # itself and the picture fits it; Alt+Enter again brings the window back as it was.
+  xdotool key alt+Return
+  expect_size "demo: Alt+Enter covers the screen" 1280 1024
+  expect_screen "demo: mode 13h full screen" "$work/demo/g.png"
+  xdotool key alt+Return
+  expect_size "demo: Alt+Enter again, the window as it was" 1200 720
+  expect_screen "demo: mode 13h back in the window" "$work/demo/g.png"
   xdotool key Escape
   expect_ended "demo: Escape ends it"
   expect_exit "demo: Escape ends it" 0

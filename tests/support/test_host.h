@@ -1,6 +1,6 @@
 // The in-process host that tests, fuzz targets and benchmarks run the machine under:
 // emulated time that passes only when the program waits, keys from a queue, nothing
-// shown, and an end with status 124 when the program waits for a key that can never
+// shown, and an end with status 97 (as the headless frontend's) when the program waits for a key that can never
 // come.
 #pragma once
 #include <cstdint>
@@ -14,7 +14,7 @@
 class TestHost : public Host {
  public:
   // The status a run ends with when it asks for a key that never comes.
-  static constexpr int kKeysRanOut = 124;
+  static constexpr int kKeysRanOut = 97;
 
   uint64_t Now() override { return now; }
   void WaitUntil(uint64_t ticks) override {

@@ -101,10 +101,11 @@ TEST_F(Editor, DotsEchoAndEnter) {
 }
 
 TEST_F(Editor, ShorterAnswerOverALongerOne) {
+  // Enter ends the answer with a zero after it: the field reads Li, as the screen shows.
   SetField(3, "Smith", 5);
   Type("Li\r");
   Edit(3, 26);
-  EXPECT_EQ("Liith", FieldBytes(3, 5));
+  EXPECT_EQ(std::string("Li\0th", 5), FieldBytes(3, 5));
 
   SetField(3, "Smith", 5);
   Type("Li");
@@ -156,20 +157,32 @@ TEST_F(Editor, WidthOneSysopField) {
   EXPECT_EQ('Y', Field(11).chars[0]);
 }
 
-TEST_F(Editor, OtherExtendedKeysLeaveAZeroThatBackspaceRemoves) {
+TEST_F(Editor, ExtendedKeysOtherThanPageKeysDoNothing) {
+  // Arrows, Home, End, Ins, Del, F1 and Alt+Z: nothing stored, nothing drawn, the cursor
+  // stays after the "a" (Escape then leaves it where it stands).
+  const uint8_t others[] = {0x4B, 0x4D, 0x48, 0x50, 0x47, 0x4F, 0x52, 0x53, 0x3B, 0x2C};
   Type("a");
-  Key(0x4D);  // an arrow: a blank cell and a zero in the answer
+  for (uint8_t scan : others) Key(scan);
+  Type("\x1b");
+  Edit(1, 10);
+  EXPECT_EQ(1, EditAbort);
+  EXPECT_EQ(19, WhereX());
+  EXPECT_EQ('.', Ch(19, 16));
+  EXPECT_EQ(0x07, At(19, 16));
+
+  Type("a");
+  for (uint8_t scan : others) Key(scan);
   Type("b\r");
   Edit(1, 10);
-  EXPECT_EQ(std::string("a\0b", 3), FieldBytes(1, 3));
-  EXPECT_EQ(0, Ch(19, 16));
+  EXPECT_EQ(std::string("ab\0", 3), FieldBytes(1, 3));
+  EXPECT_EQ('b', Ch(19, 16));
 
-  ClearAppRecord();
-  Type("a");
-  Key(0x4D);
-  Type("\bc\r");
-  Edit(1, 10);
-  EXPECT_EQ("ac", FieldBytes(1, 2));
+  // On a full field too: an arrow neither ends nor changes it.
+  Type("xyz");
+  Key(0x4B);
+  Type("\r");
+  Edit(1, 3);
+  EXPECT_EQ(std::string("xyz\0", 4), FieldBytes(1, 4));
 }
 
 TEST_F(Editor, ControlCodesEnterTheAnswer) {
