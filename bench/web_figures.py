@@ -8,7 +8,8 @@
 - the start: from opening index.html?program=applicant on 127.0.0.1 to the first
   picture of the title menu on the page (performance.now() at that picture, which
   counts from the navigation's start), in a new headless Chromium each time (nothing
-  cached), the median of LOADS (default 5).
+  cached), the median of LOADS (default 5); and the same page opened again in that
+  browser, served by the service worker the first visit left.
 """
 import gzip
 import os
@@ -32,25 +33,37 @@ def main():
         total_raw += len(data)
         total_gzip += packed
         parts.append("%s %d" % (name, packed))
-    print("site transfer: %d bytes with gzip (%d without): %s" % (total_gzip, total_raw, ", ".join(parts)))
+    print("site transfer: %d bytes with gzip (goal: under 150 kB) (%d without): %s" %
+          (total_gzip, total_raw, ", ".join(parts)))
 
     if not find_chromium():
         print("site start: not measured, chromium is missing")
         return 0
-    times = []
+    cold, kept = [], []
+
+    def first_picture(page):
+        page.goto(server.url + "?program=applicant")
+        page.wait_for("window.morvaPage && morvaPage.firstFrameMs !== null", what="the first picture")
+        width = page.evaluate("document.getElementById('picture').width")
+        if width != 320:
+            raise RuntimeError("the first picture is %d wide, not the title menu's 320" % width)
+        return page.evaluate("morvaPage.firstFrameMs")
+
     with Server(site) as server:
         for _ in range(loads):
             with Chromium() as browser:
                 page = browser.new_page(1280, 800)
-                page.goto(server.url + "?program=applicant")
-                page.wait_for("window.morvaPage && morvaPage.firstFrameMs !== null", what="the first picture")
-                width = page.evaluate("document.getElementById('picture').width")
-                if width != 320:
-                    print("site start: the first picture is %d wide, not the title menu's 320" % width)
+                try:
+                    cold.append(first_picture(page))
+                    page.wait_for("navigator.serviceWorker.controller !== null && caches.open('morva-site')"
+                                  ".then((c) => c.match('morva.wasm')).then((r) => !!r)", what="the service worker")
+                    kept.append(first_picture(page))
+                except RuntimeError as e:
+                    print("site start: %s" % e)
                     return 1
-                times.append(page.evaluate("morvaPage.firstFrameMs"))
-    print("site start: %.0f ms to the title menu's first picture (median of %d loads: %s)" %
-          (statistics.median(times), loads, ", ".join("%.0f" % t for t in times)))
+    for label, times in (("cold", cold), ("with the service worker", kept)):
+        print("site start, %s: %.0f ms to the title menu's first picture (median of %d loads: %s)" %
+              (label, statistics.median(times), loads, ", ".join("%.0f" % t for t in times)))
     return 0
 
 

@@ -1,6 +1,7 @@
 #include "pc_keys.h"
 
 #include <cstring>
+#include <string>
 
 #include "cp437.h"
 #include "keyboard_layout.h"
@@ -166,6 +167,26 @@ std::vector<KeyStroke> TranslateText(const char* utf8, uint8_t textScan) {
       // Not on the US keyboard: the BIOS reports such characters (typed with Alt and
       // the keypad) with scan code 0.
       strokes.push_back(MakeKey(0, ch));
+    }
+  }
+  return strokes;
+}
+
+std::vector<KeyStroke> TranslatePaste(const char* utf8) {
+  std::vector<KeyStroke> strokes;
+  const char* p = utf8;
+  const char* end = utf8 + std::strlen(utf8);
+  while (p < end) {
+    const char* start = p;
+    uint32_t cp = NextUtf8(&p, end);
+    if (cp == '\r' || cp == '\n') {
+      if (cp == '\r' && p < end && *p == '\n') ++p;
+      strokes.push_back(MakeKey(0x1C, 0x0D));
+    } else if (cp == '\t') {
+      strokes.push_back(MakeKey(0x0F, 0x09));
+    } else {
+      std::string one(start, p);
+      for (KeyStroke k : TranslateText(one.c_str(), 0)) strokes.push_back(k);
     }
   }
   return strokes;

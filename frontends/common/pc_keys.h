@@ -52,3 +52,8 @@ KeyPress TranslatePcKey(PcKey key, PcModifiers mods, uint32_t label);
 // Typed text (UTF-8) as keystrokes in code page 437; characters the code page lacks are
 // dropped. `textScan` is the one from the key that typed it.
 std::vector<KeyStroke> TranslateText(const char* utf8, uint8_t textScan);
+
+// Pasted text (UTF-8) as the keys that type it: characters as TranslateText, each line
+// break (CR, LF or CR LF) as Enter and a tab as Tab; other controls and characters the
+// code page lacks are dropped.
+std::vector<KeyStroke> TranslatePaste(const char* utf8);

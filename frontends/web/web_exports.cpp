@@ -63,8 +63,13 @@ EMSCRIPTEN_KEEPALIVE void MorvaWebBreak() {
   if (host) host->Break();
 }
 
-// Keystrokes in the BIOS buffer that the program has not read yet.
-EMSCRIPTEN_KEEPALIVE int MorvaWebKeysWaiting() { return KeyboardCount(); }
+// The buffer holds the text. Returns how many keystrokes will be typed.
+EMSCRIPTEN_KEEPALIVE int MorvaWebPaste() { return host ? static_cast<int>(host->Paste(buffer)) : 0; }
+
+// Keystrokes the program has not read yet: in the BIOS buffer and queued for it.
+EMSCRIPTEN_KEEPALIVE int MorvaWebKeysWaiting() {
+  return KeyboardCount() + (host ? static_cast<int>(host->KeysQueued()) : 0);
+}
 
 EMSCRIPTEN_KEEPALIVE void MorvaWebLoseFocus() {
   if (host) host->LoseFocus();

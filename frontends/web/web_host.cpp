@@ -17,7 +17,9 @@ extern "C" {
 // Returns after `ms` milliseconds (none when negative), or sooner when `onInput` is set
 // and a key comes; the browser runs in between.
 void morva_web_sleep(double ms, int onInput);
-void morva_web_bell();
+// The PC speaker changed at machine time `atMs` (milliseconds from the run's start): a
+// square wave of `hz` from then on, or silence.
+void morva_web_speaker(int on, double hz, double atMs);
 }
 
 namespace {
@@ -59,12 +61,12 @@ void WebHost::WaitForInput() {
   }
 }
 
-// The place of the PC speaker's tone: the page plays it (Web Audio).
+// The PC speaker's changes, with the machine's times: the page plays them (Web Audio).
 void WebHost::ListenToSpeaker() {
   SpeakerChange change;
   while (SpeakerTakeChange(&change)) {
-    if (change.on && !speakerOn_) morva_web_bell();
-    speakerOn_ = change.on;
+    const double atMs = static_cast<double>(timing::NanosecondsFromTicks(change.time)) / 1e6;
+    morva_web_speaker(change.on ? 1 : 0, change.on ? SpeakerHz(change.divisor) : 0, atMs);
   }
 }
 
@@ -87,13 +89,37 @@ void WebHost::SleepUntil(uint64_t wake, bool onInput) {
 
 void WebHost::TakeRepeats() {
   ListenToSpeaker();
+  Deliver();
+}
+
+void WebHost::Deliver() {
+  // A lost key's beep is sounding (its wait brought us here): the keys behind it wait
+  // for its end, as the keyboard interrupt does not run inside itself.
+  if (delivering_) return;
+  delivering_ = true;
+  // One at a time from the front: a Break that comes during a beep clears the queue.
+  while (!typed_.empty()) {
+    TypedKey key = typed_.front();
+    typed_.pop_front();
+    if (key.isBreak) KeyboardBreak();
+    else KeyboardPut(key.stroke);
+  }
   repeats_.clear();
   typematic_.Due(Now(), &repeats_);
-  PutStrokes(repeats_);
+  for (KeyStroke k : repeats_) KeyboardPut(k);
+  while (!pasted_.empty() && KeyboardCount() < kKeyBufferSlots - 1) {
+    KeyboardPut(pasted_.front());
+    pasted_.pop_front();
+  }
+  delivering_ = false;
+}
+
+void WebHost::Queue(KeyStroke stroke) {
+  if (typed_.size() < kMaxTypedKeys) typed_.push_back({stroke, false});
 }
 
 void WebHost::PutStrokes(const std::vector<KeyStroke>& strokes) {
-  for (KeyStroke k : strokes) KeyboardPut(k);
+  for (KeyStroke k : strokes) Queue(k);
 }
 
 bool WebHost::KeyDown(const char* code, const char* text, uint32_t modifiers, uint32_t label, bool repeat,
@@ -116,7 +142,7 @@ bool WebHost::KeyDown(const char* code, const char* text, uint32_t modifiers, ui
   const int id = static_cast<int>(key);
   switch (press.kind) {
     case KeyPress::Kind::Stroke:
-      KeyboardPut(press.stroke);
+      Queue(press.stroke);
       typematic_.Press(id, {press.stroke}, Now());
       break;
     case KeyPress::Kind::Text: {
@@ -126,8 +152,7 @@ bool WebHost::KeyDown(const char* code, const char* text, uint32_t modifiers, ui
       break;
     }
     case KeyPress::Kind::Break:
-      typematic_.Stop();
-      KeyboardBreak();
+      Break();
       break;
     case KeyPress::Kind::None: break;
   }
@@ -145,7 +170,19 @@ void WebHost::Text(const char* utf8) {
 void WebHost::Break() {
   if (ended_) return;
   typematic_.Stop();
-  KeyboardBreak();
+  // The BIOS empties its buffer on Break: what waited to go in goes too.
+  typed_.clear();
+  pasted_.clear();
+  typed_.push_back({0, true});
+}
+
+size_t WebHost::Paste(const char* utf8) {
+  if (ended_) return 0;
+  typematic_.Stop();
+  std::vector<KeyStroke> strokes = TranslatePaste(utf8);
+  size_t taken = std::min(strokes.size(), kMaxPastedKeys - std::min(kMaxPastedKeys, pasted_.size()));
+  pasted_.insert(pasted_.end(), strokes.begin(), strokes.begin() + static_cast<std::ptrdiff_t>(taken));
+  return taken;
 }
 
 void WebHost::LoseFocus() { typematic_.Stop(); }

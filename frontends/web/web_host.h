@@ -4,10 +4,18 @@
 // waits (for a retrace, a frame slot or a key) the host sleeps through the page's
 // script, which unwinds the program's stack to the browser and winds it back when the
 // time is up or a key came (emscripten's Asyncify). While it sleeps, the page hands
-// keys in (KeyDown, KeyUp, Text, Break: the keyboard interrupt, straight into the BIOS
-// buffer) and, at each animation frame, takes the picture when it changed (Present).
+// keys in (KeyDown, KeyUp, Text, Paste, Break) and, at each animation frame, takes the
+// picture when it changed (Present).
+//
+// Nothing the page calls runs the machine: a browser event comes while the program is
+// unwound, and machine code run then (the beep of a key that finds the BIOS buffer
+// full waits, and a wait unwinds again) would corrupt the program's saved stack. So
+// keys wait in a queue of the host's, and the program's own waits deliver them, as
+// the keyboard interrupt would: a key that finds the buffer full is lost with the
+// beep, and keys that come during that beep wait for its end.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -39,6 +47,10 @@ class WebHost final : public Host {
   // input method).
   void Text(const char* utf8);
   void Break();
+  // Text to type as keys (a paste): each keystroke goes in when the BIOS buffer has
+  // room, so none is lost. Returns how many keystrokes it was; beyond kMaxPastedKeys
+  // waiting, the rest is dropped.
+  size_t Paste(const char* utf8);
   // The page lost the keyboard: nothing repeats.
   void LoseFocus();
 
@@ -47,10 +59,20 @@ class WebHost final : public Host {
   const uint8_t* Present(int* width, int* height);
 
   bool ended() const { return ended_; }
+  // Keystrokes typed or pasted that the BIOS buffer has not taken yet.
+  size_t KeysQueued() const { return typed_.size() + pasted_.size(); }
+
+  // Keys typed faster than the program runs wait up to this many; later ones are lost
+  // without a beep (a stuck key or a page that sends keys in a loop).
+  static constexpr size_t kMaxTypedKeys = 128;
+  static constexpr size_t kMaxPastedKeys = 4096;
 
  private:
   void TakeRepeats();
-  // The PC speaker's changes; the page hears each start of a tone.
+  // The queued keys into the BIOS buffer, inside the program's own run.
+  void Deliver();
+  void Queue(KeyStroke stroke);
+  // The PC speaker's changes; the page plays them.
   void ListenToSpeaker();
   // Sleeps until machine time `wake` (UINT64_MAX: no deadline), or sooner when a key
   // comes and `onInput` is set.
@@ -64,8 +86,14 @@ class WebHost final : public Host {
   ScreenTracker tracker_;
   Typematic typematic_;
   std::vector<KeyStroke> repeats_;
+  struct TypedKey {
+    KeyStroke stroke;
+    bool isBreak;
+  };
+  std::deque<TypedKey> typed_;
+  std::deque<KeyStroke> pasted_;
+  bool delivering_ = false;
   uint64_t lastFrame_ = 0;
   bool shown_ = false;
   bool ended_ = false;
-  bool speakerOn_ = false;
 };

@@ -1,8 +1,11 @@
 // The page's side of the browser frontend's host (web_host.cpp), linked into the module.
 mergeInto(LibraryManager.library, {
-  // The sleeping program's way back, while it waits for a key.
+  // The sleeping program's way back, while it waits for a key. The page calls it from
+  // inside a browser event; the program goes on in a task of its own after that event,
+  // never inside it, so that the keys of one turn of the event loop all wait in the
+  // host's queue before the program takes them.
   $MorvaWake: {wake: null},
-  $MorvaWake__postset: "Module['morvaWake'] = function() { if (MorvaWake.wake) MorvaWake.wake(); };",
+  $MorvaWake__postset: "Module['morvaWake'] = function() { var w = MorvaWake.wake; if (w) { MorvaWake.wake = null; setTimeout(w, 0); } };",
 
   // Unwinds the program to the browser and winds it back after `ms` milliseconds (no
   // deadline when negative), or when the page calls Module.morvaWake() after handing in
@@ -24,8 +27,8 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The console bell. The page plays the PC speaker's tone here (Module.onBell).
-  morva_web_bell: function() {
-    if (Module['onBell']) Module['onBell']();
+  // The PC speaker's changes: the page plays them (Module.onSpeaker).
+  morva_web_speaker: function(on, hz, atMs) {
+    if (Module['onSpeaker']) Module['onSpeaker'](on !== 0, hz, atMs);
   },
 });

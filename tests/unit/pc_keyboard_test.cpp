@@ -169,6 +169,20 @@ TEST(PcKeyboard, TextBecomesCodePage437Keystrokes) {
   }
 }
 
+// A paste: line breaks of every system are Enter once, a tab is Tab, other controls and
+// characters the code page lacks are dropped.
+TEST(PcKeyboard, PasteTypesLinesAsEnterAndDropsTheRest) {
+  const TextCase cases[] = {
+      {"Jet\r\nJT\nx\ry", 0, {0x244A, 0x1265, 0x1474, 0x1C0D, 0x244A, 0x1454, 0x1C0D, 0x2D78, 0x1C0D, 0x1579}},
+      {"\r\n\r\n", 0, {0x1C0D, 0x1C0D}},
+      {"a\tb", 0, {0x1E61, 0x0F09, 0x3062}},
+      {"a\x01\x1B\x7F" "b", 0, {0x1E61, 0x3062}},
+      {"\xC3\xA9\xE2\x82\xAC\n", 0, {0x0082, 0x1C0D}},
+      {"", 0, {}},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(c.strokes, TranslatePaste(c.text)) << c.text;
+}
+
 // Typematic: times are given, so nothing here depends on the clock.
 TEST(PcKeyboard, TypematicRepeatsTheLastKeyAfterTheDelayAtThePcRate) {
   Typematic t;

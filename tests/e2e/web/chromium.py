@@ -164,14 +164,19 @@ class Page:
     def send(self, method, params=None, timeout=None):
         return self.browser.send(method, params, self.session, timeout)
 
+    def before_each_document(self, source):
+        """Runs `source` in every document of the page before its own scripts."""
+        self.send("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
     def goto(self, url):
         loads = len(self.browser.events("Page.loadEventFired", self.session))
         self.send("Page.navigate", {"url": url})
         self.browser.wait_event("Page.loadEventFired", self.session, after=loads)
 
-    def reload(self):
+    def reload(self, ignore_cache=True):
+        """Reloads; `ignore_cache` also passes by a service worker, as Shift+reload does."""
         loads = len(self.browser.events("Page.loadEventFired", self.session))
-        self.send("Page.reload", {"ignoreCache": True})
+        self.send("Page.reload", {"ignoreCache": ignore_cache})
         self.browser.wait_event("Page.loadEventFired", self.session, after=loads)
 
     def evaluate(self, expression, timeout=None):

@@ -7,7 +7,7 @@ if(MORVA_SANITIZE)
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(MORVA_WEB_BUILD ${PROJECT_SOURCE_DIR}/build-web CACHE PATH "the browser's build (scripts/web --build-only --test-site)")
-foreach(part screens keys files phone)
+foreach(part screens burst keys files tabs phone sound page offline)
   add_test(NAME web_${part}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/web_e2e.py ${part} --build ${MORVA_WEB_BUILD}
       --applicant $<TARGET_FILE:applicant> --boardad $<TARGET_FILE:boardad>
