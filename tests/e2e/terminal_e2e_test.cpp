@@ -581,7 +581,7 @@ TEST_F(ShortTerminal, TheViewersTwoPagesAreReadOnTwentyFourRows) {
 
 TEST_F(ShortTerminal, TheNoteIsShownOnceOnAnEmptyRowThenGoes) {
   RunResult h = RunHeadless(kApplicant, {"/view"}, "dump prompt\n", dir.path());
-  ASSERT_EQ(124, h.status) << h.err;
+  ASSERT_EQ(97, h.status) << h.err;
   StateDump prompt = ReadDump(dir / "prompt");
   PtyTerminal t(80, 24);
   ASSERT_TRUE(t.Start(kApplicant, {"/view"}, dir.path(), trueColour));
