@@ -10,6 +10,11 @@ skips (77), except under CI (CI set), where that is a failure.
 """
 import fcntl
 import os
+import pty
+import select
+import signal
+import struct
+import termios
 import re
 import shutil
 import socket
@@ -228,6 +233,77 @@ class SocketActivated(unittest.TestCase):
         c.wait_text(b"A R T I S T")
         self.assertEqual(b"\0", c.got[:1])
         c.close()
+
+
+class OpenSsh(unittest.TestCase):
+    """A real sshd on 127.0.0.1 with the shipped snippet: scripts/door-demo --ssh."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="door-ssh-")
+        self.inbox = os.path.join(self.work, "inbox")
+        os.mkdir(self.inbox)
+        self.port = free_port()
+        self.log = os.path.join(self.work, "demo.log")
+        build = os.path.dirname(os.path.dirname(os.path.dirname(MORVADOOR)))
+        with open(self.log, "wb") as log:
+            self.demo = subprocess.Popen(
+                [os.path.join(SOURCE, "scripts", "door-demo"), "--ssh", "--build", build, "--port", str(self.port),
+                 "--inbox", self.inbox, "--per-address", "4"],
+                stdout=subprocess.PIPE, stderr=log, stdin=subprocess.DEVNULL, text=True)
+        line = self.demo.stdout.readline()
+        self.assertIn("ssh -tt", line, self.text())
+        self.ssh = line.split("door-demo: ", 1)[1].split() + ["-F", "/dev/null", "-o", "BatchMode=yes",
+                                                             "-o", "LogLevel=ERROR"]
+        wait_for(lambda: "Server listening" in self.text(), "listening sshd")
+
+    def tearDown(self):
+        self.demo.send_signal(signal.SIGINT)
+        self.demo.wait(timeout=DEADLINE)
+        self.demo.stdout.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def text(self):
+        with open(self.log, errors="replace") as f:
+            return f.read()
+
+    def test_an_application_over_ssh_with_the_callers_address(self):
+        main, sub = pty.openpty()
+        fcntl.ioctl(sub, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        ssh = subprocess.Popen(self.ssh, stdin=sub, stdout=sub, stderr=sub, start_new_session=True)
+        os.close(sub)
+        got = bytearray()
+
+        def read_until(condition):
+            def check():
+                while select.select([main], [], [], 0)[0]:
+                    try:
+                        chunk = os.read(main, 65536)
+                    except OSError:
+                        return condition()
+                    if not chunk:
+                        break
+                    got.extend(chunk)
+                return condition()
+            wait_for(check, "screen")
+
+        read_until(lambda: b"A R T I S T" in got)
+        answers = artist_answers("ssh")
+        os.write(main, b"\r" + b"\r".join(a.encode() for a in answers) + b"\r")
+        read_until(lambda: os.path.exists(os.path.join(self.inbox, "KR-art.APP")))
+        os.write(main, b"\x1b")
+        read_until(lambda: ssh.poll() is not None)
+        os.close(main)
+        self.assertEqual(0, ssh.wait(timeout=DEADLINE), self.text())
+        entries = log_entries(self.inbox)
+        self.assertEqual(1, len(entries), entries)
+        self.assertEqual(["1", "", "", "KR-art.APP", "127.0.0.1"], entries[0][1:])
+
+    def test_ssh_without_a_terminal_is_refused_with_its_line(self):
+        command = [a for a in self.ssh if a != "-tt"] + ["-T"]
+        r = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE)
+        self.assertEqual(1, r.returncode, r.stderr)
+        self.assertIn(b"This door needs a terminal", r.stdout)
+        self.assertEqual([], os.listdir(self.inbox))
 
 
 def substituted(text, inbox):
