@@ -266,37 +266,68 @@ class OpenSsh(unittest.TestCase):
         with open(self.log, errors="replace") as f:
             return f.read()
 
-    def test_an_application_over_ssh_with_the_callers_address(self):
-        main, sub = pty.openpty()
+    def start_ssh(self):
+        """ssh -tt on a pseudo-terminal of 80x25 of the test's; its bytes gather in self.got."""
+        self.main, sub = pty.openpty()
         fcntl.ioctl(sub, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        ssh = subprocess.Popen(self.ssh, stdin=sub, stdout=sub, stderr=sub, start_new_session=True)
+        self.client = subprocess.Popen(self.ssh, stdin=sub, stdout=sub, stderr=sub, start_new_session=True)
         os.close(sub)
-        got = bytearray()
+        self.got = bytearray()
 
-        def read_until(condition):
-            def check():
-                while select.select([main], [], [], 0)[0]:
-                    try:
-                        chunk = os.read(main, 65536)
-                    except OSError:
-                        return condition()
-                    if not chunk:
-                        break
-                    got.extend(chunk)
-                return condition()
-            wait_for(check, "screen")
+    def read_until(self, condition, what):
+        def check():
+            while select.select([self.main], [], [], 0)[0]:
+                try:
+                    chunk = os.read(self.main, 65536)
+                except OSError:  # the client is gone
+                    break
+                if not chunk:
+                    break
+                self.got.extend(chunk)
+            return condition()
+        wait_for(check, what)
 
-        read_until(lambda: b"A R T I S T" in got)
+    def node_free(self):
+        try:
+            with open(os.path.join(self.inbox, ".nodes", "1"), "rb") as node:
+                fcntl.flock(node, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return True
+        except BlockingIOError:
+            return False
+
+    def test_an_application_over_ssh_with_the_callers_address(self):
+        self.start_ssh()
+        self.read_until(lambda: b"A R T I S T" in self.got, "title menu")
         answers = artist_answers("ssh")
-        os.write(main, b"\r" + b"\r".join(a.encode() for a in answers) + b"\r")
-        read_until(lambda: os.path.exists(os.path.join(self.inbox, "KR-art.APP")))
-        os.write(main, b"\x1b")
-        read_until(lambda: ssh.poll() is not None)
-        os.close(main)
-        self.assertEqual(0, ssh.wait(timeout=DEADLINE), self.text())
+        os.write(self.main, b"\r" + b"\r".join(a.encode() for a in answers) + b"\r")
+        self.read_until(lambda: os.path.exists(os.path.join(self.inbox, "KR-art.APP")), "saved application")
+        os.write(self.main, b"\x1b")
+        self.read_until(lambda: self.client.poll() is not None, "end of ssh")
+        os.close(self.main)
+        self.assertEqual(0, self.client.wait(timeout=DEADLINE), self.text())
         entries = log_entries(self.inbox)
         self.assertEqual(1, len(entries), entries)
         self.assertEqual(["1", "", "", "KR-art.APP", "127.0.0.1"], entries[0][1:])
+
+    def test_ctrl_c_and_a_dropped_connection_leave_no_file_and_no_node(self):
+        answers = artist_answers("gone")
+        for how in ("ctrl+c", "dropped"):
+            with self.subTest(how):
+                self.start_ssh()
+                self.read_until(lambda: b"A R T I S T" in self.got, "title menu")
+                # All but the last answer's Enter: the form is full, not saved.
+                os.write(self.main, b"\r" + b"\r".join(a.encode() for a in answers))
+                self.read_until(lambda: answers[-1][-8:].encode() in self.got, "the last answer's echo")
+                self.assertFalse(self.node_free())
+                if how == "ctrl+c":
+                    os.write(self.main, b"\x03")
+                    self.read_until(lambda: self.client.poll() is not None, "end of ssh")
+                else:
+                    self.client.kill()
+                    self.client.wait(timeout=DEADLINE)
+                os.close(self.main)
+                wait_for(self.node_free, "node 1 let go")
+                self.assertEqual([".nodes"], os.listdir(self.inbox))
 
     def test_ssh_without_a_terminal_is_refused_with_its_line(self):
         command = [a for a in self.ssh if a != "-tt"] + ["-T"]
