@@ -185,21 +185,26 @@ class SocketActivated(unittest.TestCase):
     def test_rlogin_caller_applies_named_by_the_opening(self):
         self.apply("rlogin", b"\0secret\0[KEL]Kermit\0ansi-bbs/38400\0", b"\r", "[KEL]Kermit")
 
+    def turned_away(self, listener, opening, status):
+        """With one caller on, the next gets the busy line and the door `status`."""
+        first = Caller(listener.port, opening)
+        first.wait_text(b"A R T I S T")
+        second = Caller(listener.port, opening)
+        second.wait_closed()
+        self.assertIn(b"All lines are busy; please call again later.\r\n", second.got)
+        self.assertNotIn(b"A R T I S T", second.got)
+        second.close()
+        self.assertEqual([status], listener.wait_statuses(1), listener.text())
+        return first
+
     def test_busy_lines_and_a_freed_node(self):
         for kind, opening in (("telnet", b""), ("rlogin", b"\0a\0b\0ansi/9600\0")):
             with self.subTest(kind):
                 inbox = os.path.join(self.work, kind)
                 os.mkdir(inbox)
-                # One line: the second caller is turned away with the line, status 69.
+                # One line: the second caller is turned away (69).
                 l = self.listen("--caller", kind, "--inbox", inbox, "--nodes", "1", "--per-address", "0", "applicant")
-                first = Caller(l.port, opening)
-                first.wait_text(b"A R T I S T")
-                second = Caller(l.port, opening)
-                second.wait_closed()
-                self.assertIn(b"All lines are busy; please call again later.\r\n", second.got)
-                self.assertNotIn(b"A R T I S T", second.got)
-                second.close()
-                self.assertEqual([69], l.wait_statuses(1), l.text())
+                first = self.turned_away(l, opening, 69)
                 # The first hangs up: its node is free for the next.
                 first.close()
                 self.assertEqual([69, 129], l.wait_statuses(2), l.text())
@@ -209,14 +214,7 @@ class SocketActivated(unittest.TestCase):
                 l.wait_statuses(3)
                 # Lines to spare, one per address: the second from 127.0.0.1 is refused (68).
                 l = self.listen("--caller", kind, "--inbox", inbox, "--nodes", "3", "--per-address", "1", "applicant")
-                first = Caller(l.port, opening)
-                first.wait_text(b"A R T I S T")
-                second = Caller(l.port, opening)
-                second.wait_closed()
-                self.assertIn(b"All lines are busy; please call again later.\r\n", second.got)
-                self.assertEqual([68], l.wait_statuses(1), l.text())
-                second.close()
-                first.close()
+                self.turned_away(l, opening, 68).close()
                 l.wait_statuses(2)
                 self.assertEqual([], log_entries(inbox))
 
