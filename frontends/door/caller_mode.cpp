@@ -61,7 +61,8 @@ int StartCaller(const DoorOptions& options, DoorConnection* connection, DoorIden
     connection->Choose(DropFile{}, options.utf8);
     KeepStandardErrorFromCaller(1);
     if (!isatty(0) || !isatty(1)) {
-      std::fprintf(stderr, "morvadoor: a caller without a terminal, refused\n");
+      // Under sshd without a terminal standard error is the caller's too: the one line
+      // is all they get, and the status tells the rest.
       connection->SayLine(kDoorNeedsTerminalLine, false);
       return kDoorNoTerminalStatus;
     }

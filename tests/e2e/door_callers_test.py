@@ -331,7 +331,8 @@ class OpenSsh(unittest.TestCase):
         command = [a for a in self.ssh if a != "-tt"] + ["-T"]
         r = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE)
         self.assertEqual(1, r.returncode, r.stderr)
-        self.assertIn(b"This door needs a terminal", r.stdout)
+        self.assertEqual(b"\r\nThis door needs a terminal: call with ssh -t (or a terminal of your own).\r\n", r.stdout)
+        self.assertNotIn(b"morvadoor", r.stderr)
         self.assertEqual([], os.listdir(self.inbox))
 
 
