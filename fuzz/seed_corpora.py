@@ -112,3 +112,8 @@ write("drop_file", "chain", [6] + list(lines("7", "Kermit", "Karl Ree", "", "33"
                                              "KELMIRR", "The Sysop")))
 write("drop_file", "door32_traps", [1] + list(lines("2", "-1", "38400", "x", "1", "\x1b[2J\t", "\x00\xff", "1",
                                                     "999999", "4", "65535")))
+
+# rlogin openings: a Unix client's, a door network's in both orders, and a caller's typing after one.
+write("rlogin_handshake", "unix", b"\0karl\0kermit\0xterm/38400\0")
+write("rlogin_handshake", "door_network", b"\0secret\0[KEL]Kermit\0ansi-bbs/115200\0")
+write("rlogin_handshake", "door_network_swapped", b"\0[KEL]Kermit\0secret\0ansi-bbs/115200\0KR\r")

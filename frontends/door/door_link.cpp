@@ -46,25 +46,34 @@ DoorConnection::DoorConnection() = default;
 DoorConnection::~DoorConnection() = default;
 
 void DoorConnection::Choose(const DropFile& drop, bool utf8) {
+  if (drop.comm == DoorComm::Telnet && IsStreamSocket(drop.handle)) {
+    ChooseSocket(drop.handle, true, utf8);
+    return;
+  }
   link_ = TerminalLink{};
   link_.utf8 = utf8 ? 1 : 0;
-  socket_ = drop.comm == DoorComm::Telnet && IsStreamSocket(drop.handle);
-  if (socket_) {
-    codec_ = std::make_unique<TelnetCodec>();
-    input_ = std::make_unique<Input>(codec_.get());
-    output_ = std::make_unique<Output>(codec_.get());
-    link_.inputFd = link_.outputFd = drop.handle;
-    link_.inputFilter = input_.get();
-    link_.outputFilter = output_.get();
-    link_.tty = false;
-    // The size is what the caller's client reports (NAWS); until then the PC's screen.
-    link_.sizeFromTty = false;
-  } else {
-    link_.inputFd = 0;
-    link_.outputFd = 1;
-    link_.tty = isatty(0) != 0;
-    link_.sizeFromTty = isatty(1) != 0;
-  }
+  socket_ = false;
+  link_.inputFd = 0;
+  link_.outputFd = 1;
+  link_.tty = isatty(0) != 0;
+  link_.sizeFromTty = isatty(1) != 0;
+}
+
+void DoorConnection::ChooseSocket(int fd, bool telnet, bool utf8) {
+  link_ = TerminalLink{};
+  link_.utf8 = utf8 ? 1 : 0;
+  socket_ = telnet;
+  link_.inputFd = link_.outputFd = fd;
+  link_.tty = false;
+  // The size is what the caller's client reports (NAWS); until then, and without
+  // telnet, the PC's screen.
+  link_.sizeFromTty = false;
+  if (!telnet) return;
+  codec_ = std::make_unique<TelnetCodec>();
+  input_ = std::make_unique<Input>(codec_.get());
+  output_ = std::make_unique<Output>(codec_.get());
+  link_.inputFilter = input_.get();
+  link_.outputFilter = output_.get();
 }
 
 bool DoorConnection::Send(const std::string& bytes, LinkFilter* filter) {

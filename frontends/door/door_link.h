@@ -20,6 +20,9 @@ class DoorConnection {
   // Chooses the connection: the drop file's handle when it is a stream socket (telnet),
   // else standard input and output. Sets the character set. Nothing is sent yet.
   void Choose(const DropFile& drop, bool utf8);
+  // A connected stream socket `fd`: with telnet on it, or the bytes as they are (rlogin,
+  // its opening already read), at 80x25.
+  void ChooseSocket(int fd, bool telnet, bool utf8);
   // Sends the telnet opening on a socket (nothing on standard output). False when the
   // link is already lost.
   bool Open();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board_ad.h"
+#include "caller_mode.h"
 #include "command_help.h"
 #include "door_help.h"
 #include "door_link.h"
@@ -57,12 +58,15 @@ int main(int argc, char** argv) {
   if (!ParseDoorOptions(argc, argv, &options, &error)) return UsageError(error);
 
   DropFile drop;
-  if (!ReadDropFile(options.dropFile, &drop, &error)) {
-    std::fprintf(stderr, "morvadoor: %s\n", error.c_str());
-    return kDoorUsageStatus;
+  const bool fromBbs = options.caller == DoorCaller::DropFile;
+  if (fromBbs) {
+    if (!ReadDropFile(options.dropFile, &drop, &error)) {
+      std::fprintf(stderr, "morvadoor: %s\n", error.c_str());
+      return kDoorUsageStatus;
+    }
+    caller = IdentityFromDropFile(drop);
+    caller.namesUtf8 = options.utf8;
   }
-  caller = IdentityFromDropFile(drop);
-  caller.namesUtf8 = options.utf8;
 
   // The program's relative names land in the inbox; it must take saves before the
   // caller sees anything.
@@ -70,23 +74,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "morvadoor: inbox %s: %s\n", options.inbox.c_str(), std::strerror(errno));
     return kDoorUsageStatus;
   }
+  DoorConnection connection;
+  if (!fromBbs) {
+    if (int status = StartCaller(options, &connection, &caller); status >= 0) return status;
+  }
   if (int inboxError = DosEnterInbox(".", caller)) {
     std::fprintf(stderr, "morvadoor: inbox %s: %s\n", options.inbox.c_str(), std::strerror(inboxError));
     return kDoorUsageStatus;
   }
 
-  DoorConnection connection;
-  connection.Choose(drop, options.utf8);
-  KeepStandardErrorFromCaller(connection.link().outputFd);
-  if (drop.secondsLeft == 0) {
-    // The BBS gives the caller no time today.
-    connection.SayLine(DoorGoodbye(kDoorTimeUpStatus, options.idleMilliseconds), false);
-    return kDoorTimeUpStatus;
+  int64_t timeMilliseconds = options.minutesMilliseconds;
+  if (fromBbs) {
+    connection.Choose(drop, options.utf8);
+    KeepStandardErrorFromCaller(connection.link().outputFd);
+    if (drop.secondsLeft == 0) {
+      // The BBS gives the caller no time today.
+      connection.SayLine(DoorGoodbye(kDoorTimeUpStatus, options.idleMilliseconds), false);
+      return kDoorTimeUpStatus;
+    }
+    timeMilliseconds = static_cast<int64_t>(drop.secondsLeft) * 1000;
   }
   if (!connection.Open()) return kDoorLinkLostStatus;
 
   TerminalLink& link = connection.link();
-  link.timeLimit = {static_cast<int64_t>(drop.secondsLeft) * 1000, kDoorTimeUpStatus};
+  link.timeLimit = {timeMilliseconds, kDoorTimeUpStatus};
   link.idleLimit = {options.idleMilliseconds, kDoorIdleStatus};
   // A hang-up is the caller gone: told by the status, not by the signal.
   link.raiseEndSignal = false;

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "caller_options.h"
 #include "door_status.h"
 
 const char kDoorUsage[] =
-    "usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] [--graphics TIER] DROPFILE "
+    "usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] [--graphics TIER] DROPFILE|--caller stdio|telnet|rlogin "
     "applicant|boardad [ARGS...]";
 
 namespace {
@@ -21,8 +22,10 @@ bool SameLetters(const std::string& a, const char* lower) {
   return true;
 }
 
-// Minutes as digits with at most one '.' (no sign, exponent or locale), to milliseconds
-// rounded to the nearest; a limit that is not zero is at least a millisecond.
+}  // namespace
+
+// No sign, exponent or locale; rounded to the nearest millisecond, and a limit that is
+// not zero is at least a millisecond.
 bool ParseMinutes(const std::string& text, int64_t* milliseconds) {
   int64_t whole = 0, fraction = 0, scale = 1;
   bool dot = false, digits = false;
@@ -49,8 +52,6 @@ bool ParseMinutes(const std::string& text, int64_t* milliseconds) {
   return true;
 }
 
-}  // namespace
-
 bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::string* error) {
   DoorOptions o;
   int i = 1;
@@ -67,7 +68,8 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    if (name != "--inbox" && name != "--charset" && name != "--idle" && name != "--graphics") {
+    const bool callerOption = IsCallerOption(name);
+    if (name != "--inbox" && name != "--charset" && name != "--idle" && name != "--graphics" && !callerOption) {
       *error = "unknown option " + name;
       return false;
     }
@@ -78,7 +80,9 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
       }
       value = argv[++i];
     }
-    if (name == "--inbox") {
+    if (callerOption) {
+      if (!ParseCallerOption(name, value, &o, error)) return false;
+    } else if (name == "--inbox") {
       if (value.empty()) {
         *error = "--inbox needs a directory";
         return false;
@@ -102,12 +106,15 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
       return false;
     }
   }
-  if (argc - i < 2) {
-    *error = argc - i < 1 ? "no drop file given" : "no program given";
+  if (!CallerOptionsFit(o, error)) return false;
+  const int dropFiles = o.caller == DoorCaller::DropFile ? 1 : 0;
+  if (argc - i < 1 + dropFiles) {
+    *error = argc - i < dropFiles ? "no drop file given" : "no program given";
     return false;
   }
-  o.dropFile = argv[i];
-  const std::string program = argv[i + 1];
+  if (dropFiles) o.dropFile = argv[i];
+  i += dropFiles;
+  const std::string program = argv[i];
   if (SameLetters(program, "applicant")) {
     o.program = DoorProgram::Applicant;
     o.programName = "applicant";
@@ -118,11 +125,11 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
     *error = "unknown program '" + program + "' (applicant or boardad)";
     return false;
   }
-  if (o.dropFile.empty()) {
+  if (dropFiles && o.dropFile.empty()) {
     *error = "no drop file given";
     return false;
   }
-  o.programArgs.assign(argv + i + 2, argv + argc);
+  o.programArgs.assign(argv + i + 1, argv + argc);
   *out = std::move(o);
   return true;
 }

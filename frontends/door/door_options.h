@@ -13,17 +13,26 @@
 #include <vector>
 
 enum class DoorProgram { Applicant, BoardAd };
+// Who gives the caller: a BBS's drop file, or the connection itself (caller_mode.h).
+enum class DoorCaller { DropFile, Stdio, Telnet, Rlogin };
 
 struct DoorOptions {
   std::string inbox = ".";
   bool utf8 = false;
   int64_t idleMilliseconds = 5 * 60 * 1000;  // 0: no idle limit
   std::string graphics;                      // empty: by the rate and the terminal
-  std::string dropFile;
+  std::string dropFile;                   // with DoorCaller::DropFile only
+  DoorCaller caller = DoorCaller::DropFile;
+  int nodes = 32;                         // --caller: callers at once
+  int perAddress = 4;                     // --caller: from one address at once (0: any)
+  int64_t minutesMilliseconds = 60 * 60 * 1000;  // --caller: the time for a session
   DoorProgram program = DoorProgram::Applicant;
   std::string programName;                // as the program calls itself
   std::vector<std::string> programArgs;   // after PROGRAM
 };
+
+// Minutes as digits with at most one '.', from 0 to kMaxIdleMinutes, to milliseconds.
+bool ParseMinutes(const std::string& text, int64_t* milliseconds);
 
 // The usage line, for standard error.
 extern const char kDoorUsage[];

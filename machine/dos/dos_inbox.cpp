@@ -247,6 +247,7 @@ int DosEnterInbox(const char* dir, const DoorIdentity& who) {
   inbox.who = who;
   inbox.who.aliasLength = std::min(who.aliasLength, kDoorNameSize);
   inbox.who.realNameLength = std::min(who.realNameLength, kDoorNameSize);
+  inbox.who.addressLength = std::min(who.addressLength, kDoorAddressSize);
   return 0;
 }
 
@@ -274,6 +275,12 @@ size_t FormatInboxLogLine(long long unixTime, const DoorIdentity& who, const uin
   line.PutName(who.realName, std::min(who.realNameLength, kDoorNameSize), who.namesUtf8);
   line.Put("\t", 1);
   line.PutGlyphs(fileName, std::strlen(reinterpret_cast<const char*>(fileName)));
+  line.Put("\t", 1);
+  for (size_t i = 0; i < std::min(who.addressLength, kDoorAddressSize); ++i) {
+    const char c = who.address[i];
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == ':';
+    line.Put(plain ? &c : "?", 1);
+  }
   out[line.n++] = '\n';
   out[line.n] = '\0';
   return line.n;

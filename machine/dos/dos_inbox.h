@@ -19,8 +19,10 @@
 // - After the link, one line goes to the inbox's applications.log (created when
 //   missing; never through a symbolic link), in one write with O_APPEND so that lines of
 //   several nodes never mix:
-//       TIME<TAB>NODE<TAB>ALIAS<TAB>REAL NAME<TAB>FILE<LF>
-//   TIME in ISO 8601 UTC (2025-06-01T12:00:00Z), NODE in decimal, ALIAS and REAL NAME
+//       TIME<TAB>NODE<TAB>ALIAS<TAB>REAL NAME<TAB>FILE<TAB>ADDRESS<LF>
+//   TIME in ISO 8601 UTC (2025-06-01T12:00:00Z), NODE in decimal, ADDRESS the caller's
+//   network address where the door knows it (else empty; its bytes other than the
+//   digits, letters, '.' and ':' become '?'), ALIAS and REAL NAME
 //   the drop file's bytes and FILE the name the record got, all turned from code page
 //   437 into UTF-8 with the bytes 0-31 and 127 as the pictures the screen shows for
 //   them (0 as a space): no tab, line break or terminal control can come from a name.
@@ -43,6 +45,8 @@
 
 // Bytes of a name the inbox keeps (longer ones are cut).
 constexpr size_t kDoorNameSize = 80;
+// Bytes of a caller's address (an IPv6 address in text is at most 45).
+constexpr size_t kDoorAddressSize = 64;
 
 // The caller as the BBS's drop file names them: bytes, not text.
 struct DoorIdentity {
@@ -52,6 +56,8 @@ struct DoorIdentity {
   uint8_t realName[kDoorNameSize];
   size_t realNameLength;
   bool namesUtf8;  // the names are UTF-8, not code page 437
+  char address[kDoorAddressSize];  // where the caller connects from; empty if unknown
+  size_t addressLength;
 };
 
 constexpr char kInboxLogName[] = "applications.log";

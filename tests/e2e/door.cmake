@@ -10,3 +10,10 @@ target_compile_definitions(door_e2e_tests PRIVATE MORVADOOR_BINARY="$<TARGET_FIL
   APPLICANT_BINARY="$<TARGET_FILE:applicant>" BOARDAD_BINARY="$<TARGET_FILE:boardad>")
 add_dependencies(door_e2e_tests morvadoor applicant boardad)
 gtest_discover_tests(door_e2e_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+# The door without a BBS through systemd's socket activation on 127.0.0.1 (telnet and
+# rlogin callers, the busy lines), and the deployment files under their own tools.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME door_callers_test
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/door_callers_test.py $<TARGET_FILE:morvadoor>
+                 ${PROJECT_SOURCE_DIR})
+set_tests_properties(door_callers_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)

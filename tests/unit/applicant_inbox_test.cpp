@@ -42,8 +42,8 @@ TEST(ApplicantInDoorMode, ASecondApplicationOfOneNameIsKeptBesideTheFirst) {
   EXPECT_EQ(first, Contents(inbox / "JT-cod.APP"));
   EXPECT_EQ(second, Contents(inbox / "JT-cod-2.APP"));
   const std::string log = Contents(inbox / kInboxLogName);
-  EXPECT_NE(std::string::npos, log.find("\t2\tJet\tJan T\xC3\xB6msen\tJT-cod.APP\n")) << log;
-  EXPECT_NE(std::string::npos, log.find("\t2\tJet\tJan T\xC3\xB6msen\tJT-cod-2.APP\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("\t2\tJet\tJan T\xC3\xB6msen\tJT-cod.APP\t\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("\t2\tJet\tJan T\xC3\xB6msen\tJT-cod-2.APP\t\n")) << log;
 }
 
 }  // namespace

@@ -64,6 +64,12 @@ DoorIdentity Who(int node, const std::string& alias, const std::string& realName
   return who;
 }
 
+DoorIdentity WithAddress(DoorIdentity who, const std::string& address) {
+  who.addressLength = std::min(address.size(), kDoorAddressSize);
+  std::memcpy(who.address, address.data(), who.addressLength);
+  return who;
+}
+
 const DoorIdentity kKermit = Who(3, "Kermit", "Karl R\x82" "e");
 
 // A record of 2000 bytes, every one `mark`.
@@ -220,7 +226,7 @@ TEST_F(DoorInbox, SaveTakesTheFirstFreeNameAndReplacesNothing) {
     EXPECT_EQ("outside", Contents(outside + "/target"));
     const std::vector<std::string> log = Lines(Log());
     ASSERT_EQ(1u, log.size());
-    EXPECT_EQ("\t" + c.saved, log[0].substr(log[0].size() - c.saved.size() - 1));
+    EXPECT_EQ("\t" + c.saved + "\t", log[0].substr(log[0].size() - c.saved.size() - 2));
   }
   EXPECT_TRUE(Entries(cwd).empty());  // the current directory plays no part
   EXPECT_EQ(std::set<std::string>{"target"}, Entries(outside));
@@ -244,7 +250,7 @@ TEST_F(DoorInbox, EachSaveAddsOneLogLineNamingTheCallerAndTheFile) {
     const std::string time = log[i].substr(0, tab);
     EXPECT_LE(before, time);
     EXPECT_GE(after, time);
-    EXPECT_EQ(std::string("\t3\tKermit\tKarl R\xC3\xA9" "e\t") + files[i], log[i].substr(tab));
+    EXPECT_EQ(std::string("\t3\tKermit\tKarl R\xC3\xA9" "e\t") + files[i] + "\t", log[i].substr(tab));
   }
 }
 
@@ -277,14 +283,19 @@ TEST(InboxLogLine, IsOneSafeLinePerSave) {
     std::string file;
     std::string line;
   } cases[] = {
-      {0, kKermit, "KR-art.APP", "1970-01-01T00:00:00Z\t3\tKermit\tKarl R\xC3\xA9" "e\tKR-art.APP\n"},
-      {1750000000, Who(0, "", ""), "A", "2025-06-15T15:06:40Z\t0\t\t\tA\n"},
+      {0, kKermit, "KR-art.APP", "1970-01-01T00:00:00Z\t3\tKermit\tKarl R\xC3\xA9" "e\tKR-art.APP\t\n"},
+      {1750000000, Who(0, "", ""), "A", "2025-06-15T15:06:40Z\t0\t\t\tA\t\n"},
+      // The caller's address last; bytes that are no part of an address cannot break
+      // the line.
+      {0, WithAddress(Who(2, "[KEL]Kermit", ""), "2001:db8::7"), "A", "1970-01-01T00:00:00Z\t2\t[KEL]Kermit\t\tA\t2001:db8::7\n"},
+      {0, WithAddress(Who(2, "a", ""), std::string("1.2\t3\n4\x1b[2J\0\xff", 13)), "A",
+       "1970-01-01T00:00:00Z\t2\ta\t\tA\t1.2?3?4??2J??\n"},
       {1750000000, Who(12, std::string("a\tb\nc\rd\x1b[2J\0e\x7f", 14), "x\xff" "y"), "AB-\x7f.APP",
        "2025-06-15T15:06:40Z\t12\ta\xE2\x97\x8B" "b\xE2\x97\x99" "c\xE2\x99\xAA" "d\xE2\x86\x90[2J e\xE2\x8C\x82\tx\xC2\xA0y"
-       "\tAB-\xE2\x8C\x82.APP\n"},
+       "\tAB-\xE2\x8C\x82.APP\t\n"},
       // The names are cut to what an identity holds.
       {0, Who(1, std::string(200, 'a'), std::string(200, 'r')), "f",
-       "1970-01-01T00:00:00Z\t1\t" + std::string(kDoorNameSize, 'a') + "\t" + std::string(kDoorNameSize, 'r') + "\tf\n"},
+       "1970-01-01T00:00:00Z\t1\t" + std::string(kDoorNameSize, 'a') + "\t" + std::string(kDoorNameSize, 'r') + "\tf\t\n"},
   };
   for (const Case& c : cases) {
     char line[2048];
@@ -292,14 +303,14 @@ TEST(InboxLogLine, IsOneSafeLinePerSave) {
     EXPECT_EQ(c.line, std::string(line, n));
     EXPECT_EQ(n, std::strlen(line));
   }
-  // Every byte as the alias: four tabs, one line end, no other control byte.
+  // Every byte as the alias: five tabs, one line end, no other control byte.
   for (int b = 0; b < 256; ++b) {
     char line[2048];
     const size_t n =
         FormatInboxLogLine(0, Who(1, std::string(3, static_cast<char>(b)), std::string(1, static_cast<char>(b))),
                            Name("f"), line, sizeof line);
     const std::string s(line, n);
-    EXPECT_EQ(4, std::count(s.begin(), s.end(), '\t')) << b;
+    EXPECT_EQ(5, std::count(s.begin(), s.end(), '\t')) << b;
     EXPECT_EQ('\n', s.back()) << b;
     EXPECT_EQ(1, std::count(s.begin(), s.end(), '\n')) << b;
     EXPECT_TRUE(std::none_of(s.begin(), s.end(), [](char c) { return (c >= 0 && c < 32 && c != '\t' && c != '\n') || c == 127; }))
@@ -339,7 +350,7 @@ TEST(InboxLogLine, Utf8NamesKeepTheirCharactersAndNothingElse) {
     who.namesUtf8 = true;
     char line[2048];
     const size_t n = FormatInboxLogLine(0, who, Name("f.APP"), line, sizeof line);
-    EXPECT_EQ("1970-01-01T00:00:00Z\t7\t" + c.logged + "\tR\tf.APP\n", std::string(line, n)) << c.name;
+    EXPECT_EQ("1970-01-01T00:00:00Z\t7\t" + c.logged + "\tR\tf.APP\t\n", std::string(line, n)) << c.name;
   }
 }
 
@@ -395,7 +406,10 @@ TEST_F(DoorInbox, NodesSavingOneNameAtOnceKeepEveryRecord) {
       EXPECT_EQ(expected, files);
     }
     std::set<std::string> logged;
-    for (const std::string& line : Lines(Log())) logged.insert(line.substr(line.rfind('\t') + 1));
+    for (const std::string& line : Lines(Log())) {
+      const size_t end = line.rfind('\t');  // the file, then the (empty) address
+      logged.insert(line.substr(line.rfind('\t', end - 1) + 1, end - line.rfind('\t', end - 1) - 1));
+    }
     EXPECT_EQ(files, logged);
   }
 }
@@ -503,7 +517,7 @@ TEST_F(DoorInbox, ASaveStandsWhenItsLogLineCannotBeWritten) {
     EXPECT_EQ((std::set<std::string>{"KR-art.APP", kInboxLogName}), Entries(inbox));
     const std::string err = Contents(errPath);
     EXPECT_EQ(0u, err.find(std::string("inbox: applications.log: ") + c.why + "; the line not written: ")) << err;
-    EXPECT_NE(std::string::npos, err.find("\t3\tKermit\tKarl R\xC3\xA9" "e\tKR-art.APP\n")) << err;
+    EXPECT_NE(std::string::npos, err.find("\t3\tKermit\tKarl R\xC3\xA9" "e\tKR-art.APP\t\n")) << err;
     const std::string log = inbox + "/" + kInboxLogName;
     if (c.logAfter == "(an empty directory)") {
       EXPECT_TRUE(Entries(log).empty());
