@@ -632,7 +632,9 @@ TEST_F(ShortTerminal, TheRowLeftOutKeepsTheCursorInViewAndHidesAnEmptyRow) {
     }
     // The window moved by a scroll of the terminal (about 100 bytes): the rows of text
     // between the ends are not sent again (a scroll the wrong way costs 500).
-    if (&c != steps) EXPECT_LT(t.TakeNew().size(), 250u);
+    if (&c != steps) {
+      EXPECT_LT(t.TakeNew().size(), 250u);
+    }
     t.TakeNew();
     t.Send(" ");
   }
