@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "caller_limits.h"
 #include "socket_handle.h"
 #include "telnet_codec.h"
 
@@ -20,9 +21,10 @@ class DoorConnection::Input final : public LinkFilter {
   bool SizeChanged(int* columns, int* rows) override {
     int c = 0, r = 0;
     if (!codec_->TakeWindowSize(&c, &r)) return false;
-    // A dimension the caller's client does not know is taken as the PC's screen.
-    *columns = c > 0 ? c : 80;
-    *rows = r > 0 ? r : 25;
+    // A dimension the caller's client does not know is taken as the PC's screen; any
+    // other is kept within what a window can be.
+    *columns = c > 0 ? caller_limits::ClampWindow(c) : 80;
+    *rows = r > 0 ? caller_limits::ClampWindow(r) : 25;
     return true;
   }
 

@@ -28,7 +28,10 @@ class ReplyFilter {
   // What is held as a possible start of a reply (an Escape, say) is passed on: nothing
   // more of it came in the time a key's sequence takes.
   void Release(std::string* passed);
-  bool Holding() const { return !held_.empty(); }
+  // Also while an overlong sequence is being dropped: it ends by time as well.
+  bool Holding() const { return !held_.empty() || dropping_ != Dropping::None; }
+  // Bytes held now: never more than the longest sequence taken (caller_limits.h).
+  size_t HeldBytes() const { return held_.size(); }
   // What the first replies said.
   const TerminalReplies& replies() const { return replies_; }
   bool Done() const { return replies_.answered; }
@@ -37,7 +40,12 @@ class ReplyFilter {
 
  private:
   void TakeReply(std::string* passed);
+  void Skip(char c);
   TerminalReplies replies_;
   uint64_t answers_ = 0;
   std::string held_;  // an escape sequence being read
+  // An overlong sequence being dropped up to its end: a CSI's final byte, a string's ST.
+  enum class Dropping { None, Csi, String };
+  Dropping dropping_ = Dropping::None;
+  bool afterEscape_ = false;  // the last byte dropped of a string was an Escape
 };

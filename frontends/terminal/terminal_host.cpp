@@ -25,6 +25,7 @@
 
 #include "bios_keyboard.h"
 #include "block_picture.h"
+#include "caller_limits.h"
 #include "cell_painter.h"
 #include "display_timing.h"
 #include "dos_runtime.h"
@@ -164,7 +165,7 @@ class TerminalHost final : public Host {
   // what else came (keys) goes to `passed`.
   template <typename Done>
   void ReadReplies(uint64_t deadline, Done done, std::string* passed) {
-    while (!done()) {
+    while (!done() && !flooded_) {
       uint64_t now = Now();
       if (now >= deadline) return;
       pollfd p{link_.inputFd, POLLIN, 0};
@@ -200,10 +201,17 @@ class TerminalHost final : public Host {
       link_.inputFilter->Filter(data, size, &out);
       std::string reply;
       link_.inputFilter->TakeReply(&reply);
-      if (!reply.empty()) {
-        // Sent now; a link lost meanwhile shows at the next look at it.
-        output_.AddUnfiltered(reply);
-        output_.Flush();
+      if (!reply.empty() && !flooded_) {
+        // Sent now; a link lost meanwhile shows at the next look at it. A caller who
+        // keeps asking without reading the answers is taken as lost (at the next Pump).
+        if (output_.Empty()) repliesWaiting_ = 0;
+        repliesWaiting_ += reply.size();
+        if (repliesWaiting_ > caller_limits::kMaxWaitingReplyBytes) {
+          flooded_ = true;
+        } else {
+          output_.AddUnfiltered(reply);
+          output_.Flush();
+        }
       }
       int c = 0, r = 0;
       if (link_.inputFilter->SizeChanged(&c, &r)) SetSize(c, r);
@@ -220,6 +228,8 @@ class TerminalHost final : public Host {
   }
 
   void SetSize(int columns, int rows) {
+    columns = caller_limits::ClampWindow(columns);
+    rows = caller_limits::ClampWindow(rows);
     if (columns == columns_ && rows == rows_) return;
     columns_ = columns;
     rows_ = rows;
@@ -254,7 +264,7 @@ class TerminalHost final : public Host {
     }
     if (terminal_session::TakeResize()) ReadSize();
     ListenToSpeaker();
-    if (!output_.Flush()) Lost();
+    if (flooded_ || !output_.Flush()) Lost();
     ReadInput();
     FeedKeys();
     // A launcher's limit, once the keys that came are counted: the program ends as on a
@@ -279,8 +289,11 @@ class TerminalHost final : public Host {
 
   bool Reading() const { return queue_.size() < kMaxQueuedKeys && keys_->Room() > 0; }
 
+  // At most a step's worth of input (caller_limits.h): the rest waits in the kernel for
+  // the next step, after the screen and the limits have had their turn.
   void ReadInput() {
-    while (Reading()) {
+    size_t budget = caller_limits::kMaxInputPerStep;
+    while (Reading() && budget > 0) {
       pollfd p{link_.inputFd, POLLIN, 0};
       if (::poll(&p, 1, 0) <= 0) return;
       if (!(p.revents & POLLIN)) {
@@ -288,7 +301,7 @@ class TerminalHost final : public Host {
         return;
       }
       uint8_t buf[1024];
-      size_t room = std::min(sizeof buf, keys_->Room());
+      size_t room = std::min({sizeof buf, keys_->Room(), budget});
       ssize_t n = ::read(link_.inputFd, buf, room);
       if (n == 0) Lost();  // end of input: the terminal is gone
       if (n < 0) {
@@ -300,6 +313,7 @@ class TerminalHost final : public Host {
       replyFilter_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &keys);
       keys_->Push(reinterpret_cast<const uint8_t*>(keys.data()), keys.size());
       heldSince_ = replyFilter_.Holding() ? (heldSince_ ? heldSince_ : Now()) : 0;
+      budget -= static_cast<size_t>(n);
       if (static_cast<size_t>(n) < room) return;
     }
   }
@@ -552,6 +566,8 @@ class TerminalHost final : public Host {
   uint64_t behindDelivered_ = 0;
   bool speakerOn_ = false;
   bool lost_ = false;
+  size_t repliesWaiting_ = 0;  // protocol answers queued since the output was last empty
+  bool flooded_ = false;       // more than that: the link is taken as lost
   int endSignal_ = 0;
   bool stats_ = false;
   uint64_t frames_ = 0;

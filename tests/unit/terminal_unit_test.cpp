@@ -27,6 +27,7 @@
 #include "rotozoom.h"
 #include "screen_render.h"
 #include "session_limits.h"
+#include "caller_limits.h"
 #include "terminal_detect.h"
 #include "terminal_keys.h"
 #include "terminal_options.h"
@@ -221,6 +222,10 @@ TEST(TerminalQueries, RepliesAreTakenOutAndRead) {
       {"xterm without sixel", {"\x1b[?1;2c"}, true, false, false, -1, ""},
       {"a CTerm with sixel, split across reads", {"\x1b[=67;84;101;", "114;109;1;318c"}, true, true, false, 1318, ""},
       {"an old CTerm", {"\x1b[=67;84;101;114;109;1;100c"}, true, false, false, 1100, ""},
+      // Numbers past any version are clamped before the arithmetic (no overflow).
+      {"a CTerm's version out of range", {"\x1b[=67;84;101;114;109;9223372036854775807;99999999999999999999c"},
+       true, true, false, 99999 * 1000 + 99999, ""},
+      {"a CTerm's negative version", {"\x1b[=67;84;101;114;109;-9223372036854775807;-5c"}, true, false, false, 0, ""},
       {"kitty graphics before the attributes", {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c"}, true, false, true, -1, ""},
       {"a graphics error is no support", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c"}, true, false, false, -1, ""},
       {"keys typed meanwhile pass", {"a\x1b[A", "\x1b[?1;2cb"}, true, false, false, -1, "a\x1b[Ab"},
@@ -249,6 +254,49 @@ TEST(TerminalQueries, RepliesAreTakenOutAndRead) {
       EXPECT_EQ(c.kitty, f.replies().kitty) << c.name;
     }
   }
+}
+
+// A sequence that never ends, or one far longer than any key or reply, is dropped as it
+// comes: what is held stays small, none of it becomes keys, and what follows its end
+// is read as before. Fed a byte at a time and in large reads alike.
+TEST(TerminalQueries, AnOverlongSequenceIsDroppedAndWhatFollowsItIsRead) {
+  const std::string digits(200000, '7');
+  struct Case {
+    const char* name;
+    std::string flood;  // an overlong sequence with its end
+  } cases[] = {
+      {"CSI", "\x1b[" + digits + "c"},
+      {"CSI with parameters and intermediates", "\x1b[?" + std::string(100000, ';') + "1 q"},
+      {"a graphics reply", "\x1b_Gi=31;" + digits + "\x1b\\"},
+  };
+  const std::string after = "ab\x1b[?1;2c\x1b[Ac";
+  for (const Case& c : cases) {
+    for (size_t chunk : {size_t{1}, size_t{4096}}) {
+      SCOPED_TRACE(std::string(c.name) + ", read " + std::to_string(chunk) + " at a time");
+      ReplyFilter f;
+      std::string passed;
+      size_t most = 0;
+      const std::string input = c.flood + after;
+      for (size_t at = 0; at < input.size(); at += chunk) {
+        f.Feed(reinterpret_cast<const uint8_t*>(input.data()) + at, std::min(chunk, input.size() - at), &passed);
+        most = std::max(most, f.HeldBytes());
+      }
+      EXPECT_LE(most, caller_limits::kMaxStringSequenceBytes);
+      EXPECT_EQ("ab\x1b[Ac", passed.size() > 64 ? passed.substr(0, 64) + "..." : passed);
+      EXPECT_TRUE(f.Done());
+      EXPECT_FALSE(f.Holding());
+    }
+  }
+  // One that stops coming ends with the Escape time-out, as a held Escape does; nothing
+  // of it is a key, and the keys after it are.
+  ReplyFilter f;
+  std::string passed;
+  const std::string start = "\x1b[" + digits;
+  f.Feed(reinterpret_cast<const uint8_t*>(start.data()), start.size(), &passed);
+  EXPECT_TRUE(f.Holding());
+  f.Release(&passed);
+  f.Feed(reinterpret_cast<const uint8_t*>("xy"), 2, &passed);
+  EXPECT_EQ("xy", passed);
 }
 
 class Environment {
