@@ -68,12 +68,11 @@ void DoorConnection::Choose(const DropFile& drop, bool utf8) {
 }
 
 bool DoorConnection::Send(const std::string& bytes, LinkFilter* filter) {
-  // The link may be non-blocking (the frontend leaves it so until its restore): a few
-  // seconds at most for room.
+  // Never blocked on a caller who does not read: a few seconds at most for room.
   LinkOutput out;
   out.Reset(link_.outputFd, filter);
   out.Add(bytes);
-  return out.Drain(3000);
+  return out.Drain(caller_limits::kLastWordsMilliseconds);
 }
 
 bool DoorConnection::Open() { return !socket_ || Send(codec_->Opening(), nullptr); }

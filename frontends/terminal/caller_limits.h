@@ -48,5 +48,7 @@ inline long ClampReplyNumber(long n) { return std::clamp<long>(n, 0, kMaxReplyNu
 // goodbye) get this long in all; a caller who does not take them in that time loses
 // them, and the door ends all the same.
 constexpr int kLastWordsMilliseconds = 3000;
+// Of which the terminal's modes back (colours, cursor) take at most this.
+constexpr int kRestoreMilliseconds = 1000;
 
 }  // namespace caller_limits

@@ -112,8 +112,11 @@ void ReplyFilter::Skip(char c) {
 }
 
 void ReplyFilter::Release(std::string* passed) {
-  // An overlong sequence that stopped coming ends here; nothing of it is a key.
-  if (dropping_ == Dropping::None) passed->append(held_);
-  dropping_ = Dropping::None;
+  passed->append(held_);
   held_.clear();
+  // An overlong string that stopped coming ends here (its end, ESC \\, is no key a
+  // caller can type); nothing of it is a key. An overlong CSI ends at its final byte,
+  // any letter, as on a terminal: until then nothing is a key, so a flood of its
+  // parameters is no typing either.
+  if (dropping_ == Dropping::String) dropping_ = Dropping::None;
 }

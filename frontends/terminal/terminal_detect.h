@@ -28,8 +28,8 @@ class ReplyFilter {
   // What is held as a possible start of a reply (an Escape, say) is passed on: nothing
   // more of it came in the time a key's sequence takes.
   void Release(std::string* passed);
-  // Also while an overlong sequence is being dropped: it ends by time as well.
-  bool Holding() const { return !held_.empty() || dropping_ != Dropping::None; }
+  // Also while an overlong string is being dropped: it ends by time as well.
+  bool Holding() const { return !held_.empty() || dropping_ == Dropping::String; }
   // Bytes held now: never more than the longest sequence taken (caller_limits.h).
   size_t HeldBytes() const { return held_.size(); }
   // What the first replies said.

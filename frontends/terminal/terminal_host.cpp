@@ -50,8 +50,6 @@ constexpr int kScreenColumns = 80, kScreenRows = 25;
 // How often the block tiers look for ROM-font text anew; in between the glyphs found
 // are only checked.
 constexpr uint64_t kTextSearchInterval = timing::TicksFromMicroseconds(250'000);
-// How long the last screen may take to reach the terminal at the end.
-constexpr int kFinalDrainMilliseconds = 3000;
 // A new frame is made only when the terminal has taken the last one but this much: the
 // kernel's buffers (a pty's, a socket's) would otherwise hold seconds of frames on a
 // slow link, and a key's answer would wait behind them.
@@ -127,10 +125,12 @@ class TerminalHost final : public Host {
   bool StandardOutputIsConsole() const override { return true; }
 
   void AtExit(int) override {
-    if (!lost_) {
-      // The last screen stays on the terminal, with the cursor where the program left
-      // it (below the picture in graphics mode), for the shell's prompt.
-      output_.Drain(kFinalDrainMilliseconds);
+    // The last screen stays on the terminal, with the cursor where the program left it
+    // (below the picture in graphics mode), for the shell's prompt: all of it within
+    // one deadline. A terminal that has not taken what was on its way by then is not
+    // reading, and gets nothing more.
+    const uint64_t deadline = Now() + timing::TicksFromMicroseconds(caller_limits::kLastWordsMilliseconds * 1000ull);
+    if (!lost_ && output_.Drain(MillisecondsUntil(deadline))) {
       if (!tooSmall_) {
         Draw(Now(), SIZE_MAX);
         if (shown_ != Shown::Text) {
@@ -139,8 +139,7 @@ class TerminalHost final : public Host {
           output_.Add(end);
         }
       }
-      output_.Drain(kFinalDrainMilliseconds);
-      SettleReplies();
+      if (output_.Drain(MillisecondsUntil(deadline))) SettleReplies(deadline);
     }
     terminal_session::Restore();
     if (stats_) PrintStatistics();
@@ -154,11 +153,16 @@ class TerminalHost final : public Host {
  private:
   // Reads the answers still owed, so that none arrives after the end as if typed at the
   // shell's prompt.
-  void SettleReplies() {
+  void SettleReplies(uint64_t deadline) {
     if (!acknowledges_) return;
     std::string rest;
-    ReadReplies(Now() + timing::TicksFromMicroseconds(1'000'000), [&] { return replyFilter_.answers() >= asked_; },
-                &rest);
+    ReadReplies(std::min(deadline, Now() + timing::TicksFromMicroseconds(1'000'000)),
+                [&] { return replyFilter_.answers() >= asked_; }, &rest);
+  }
+
+  int MillisecondsUntil(uint64_t deadline) {
+    uint64_t now = Now();
+    return now >= deadline ? 0 : static_cast<int>(timing::MicrosecondsFromTicks(deadline - now) / 1000);
   }
 
   // Reads the terminal's replies until `done` holds, the input ends or `deadline` passes;
@@ -172,8 +176,11 @@ class TerminalHost final : public Host {
       int ms = static_cast<int>(timing::MicrosecondsFromTicks(deadline - now) / 1000) + 1;
       if (::poll(&p, 1, ms) <= 0) continue;
       uint8_t buf[512];
-      ssize_t n = ::read(link_.inputFd, buf, sizeof buf);
-      if (n <= 0) return;
+      long n = ReadLink(link_.inputFd, buf, sizeof buf);
+      if (n <= 0) {
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+        return;
+      }
       std::string bytes = Unfilter(buf, static_cast<size_t>(n));
       replyFilter_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), passed);
     }
@@ -302,7 +309,7 @@ class TerminalHost final : public Host {
       }
       uint8_t buf[1024];
       size_t room = std::min({sizeof buf, keys_->Room(), budget});
-      ssize_t n = ::read(link_.inputFd, buf, room);
+      long n = ReadLink(link_.inputFd, buf, room);
       if (n == 0) Lost();  // end of input: the terminal is gone
       if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;

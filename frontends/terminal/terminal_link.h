@@ -61,6 +61,37 @@ struct TerminalLink {
   bool raiseEndSignal = true;
 };
 
+// Writes to a link's descriptor without ever waiting, and without touching the
+// descriptor's flags, which belong to whoever handed it over (a BBS keeps the socket
+// after the door): a socket is sent to with MSG_DONTWAIT; anything else (a terminal, a
+// pipe) through a descriptor of our own, opened non-blocking on the same file; where
+// that cannot be opened, only after a poll that says there is room, a little at a
+// time. Write and WriteWithin are safe in a signal handler.
+class LinkWriter {
+ public:
+  LinkWriter() = default;
+  ~LinkWriter() { Close(); }
+  LinkWriter(const LinkWriter&) = delete;
+  LinkWriter& operator=(const LinkWriter&) = delete;
+
+  void Open(int fd);
+  void Close();
+  // Writes what fits now: the bytes written, or -1 with errno (EAGAIN: no room now).
+  long Write(const char* data, size_t size);
+  // Writes everything within `milliseconds`; false when lost or not done by then.
+  bool WriteWithin(const char* data, size_t size, int milliseconds);
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  int own_ = -1;  // our own non-blocking descriptor of the same file, or -1
+  bool socket_ = false;
+};
+
+// Reads what is there from a link's descriptor without waiting (MSG_DONTWAIT on a
+// socket; elsewhere a read, which a poll has said will not wait).
+long ReadLink(int fd, void* buffer, size_t size);
+
 // The bytes on their way out: sent without blocking, as fast as the link takes them.
 // The host adds a frame only once the last one is gone, so at most one frame waits here.
 class LinkOutput {
@@ -85,7 +116,7 @@ class LinkOutput {
 
  private:
   int fd_ = -1;
-  bool socket_ = false;  // sent with MSG_NOSIGNAL: a lost peer is an error, never a signal
+  LinkWriter writer_;
   LinkFilter* filter_ = nullptr;
   std::string pending_;
   size_t sent_ = 0;

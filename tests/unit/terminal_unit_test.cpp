@@ -287,16 +287,25 @@ TEST(TerminalQueries, AnOverlongSequenceIsDroppedAndWhatFollowsItIsRead) {
       EXPECT_FALSE(f.Holding());
     }
   }
-  // One that stops coming ends with the Escape time-out, as a held Escape does; nothing
-  // of it is a key, and the keys after it are.
-  ReplyFilter f;
-  std::string passed;
-  const std::string start = "\x1b[" + digits;
-  f.Feed(reinterpret_cast<const uint8_t*>(start.data()), start.size(), &passed);
-  EXPECT_TRUE(f.Holding());
-  f.Release(&passed);
-  f.Feed(reinterpret_cast<const uint8_t*>("xy"), 2, &passed);
-  EXPECT_EQ("xy", passed);
+  // One that stops coming: a string ends with the Escape time-out, as a held Escape
+  // does; a CSI at its final byte whenever that comes (the time-out does not make its
+  // parameters keys). Nothing of either is a key; the keys after it are.
+  const struct {
+    const char* name;
+    std::string start, more, passed;
+  } unended[] = {
+      {"a string", "\x1b_G" + digits, "12xy", "12xy"},
+      {"a CSI", "\x1b[" + digits, "12xy", "y"},
+  };
+  for (const auto& c : unended) {
+    SCOPED_TRACE(c.name);
+    ReplyFilter f;
+    std::string passed;
+    f.Feed(reinterpret_cast<const uint8_t*>(c.start.data()), c.start.size(), &passed);
+    f.Release(&passed);
+    f.Feed(reinterpret_cast<const uint8_t*>(c.more.data()), c.more.size(), &passed);
+    EXPECT_EQ(c.passed, passed);
+  }
 }
 
 class Environment {
