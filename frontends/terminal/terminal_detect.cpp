@@ -68,6 +68,12 @@ void ReplyFilter::TakeReply(std::string* passed) {
     held_.clear();
     return;
   }
+  // A CSI with a private marker (< = > ?) is a terminal's report, never a key; the key
+  // decoder would misread some of them (CSI = ... R, CSI < ... R give it a key of no type).
+  if (shape == Shape::Csi && held_.size() > 3 && held_[2] >= '<' && held_[2] <= '?') {
+    held_.clear();
+    return;
+  }
   if (shape == Shape::Apc && held_.size() > 3 && held_[2] == 'G') {
     if (held_.find(";OK") != std::string::npos && !replies_.answered) replies_.kitty = true;
     held_.clear();

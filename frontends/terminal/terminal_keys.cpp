@@ -143,6 +143,12 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
 
 void TerminalKeys::Emit(const void* keyPtr, std::vector<TerminalKey>* out) {
   const TermKeyKey& key = *static_cast<const TermKeyKey*>(keyPtr);
+  // libtermkey fills some keys from memory it never set (CSI = 1 R): a type it does not
+  // have is no key. Looked at as a plain int, which any value is.
+  int type = 0;
+  static_assert(sizeof key.type == sizeof type);
+  std::memcpy(&type, &key.type, sizeof type);
+  if (type < TERMKEY_TYPE_UNKNOWN_CSI || type > TERMKEY_TYPE_OSC) return;
   PcModifiers mods = ModifiersOf(key);
   switch (key.type) {
     case TERMKEY_TYPE_UNICODE: {
@@ -227,7 +233,7 @@ void TerminalKeys::Decode(std::vector<TerminalKey>* out, bool force) {
   }
   waiting_ = false;
   for (;;) {
-    TermKeyKey key;
+    TermKeyKey key{};
     TermKeyResult r = force ? termkey_getkey_force(tk_->tk, &key) : termkey_getkey(tk_->tk, &key);
     if (r == TERMKEY_RES_KEY) {
       Emit(&key, out);
