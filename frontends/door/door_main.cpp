@@ -34,7 +34,7 @@ void ResetIntoInbox() {
   if (int error = DosEnterInbox(".", caller)) {
     // It was the inbox a moment ago (removed meanwhile): no program runs outside it.
     std::fprintf(stderr, "morvadoor: the inbox is gone: %s\n", std::strerror(error));
-    std::exit(kDoorUsageStatus);
+    std::exit(kDoorInboxStatus);
   }
 }
 
@@ -52,11 +52,15 @@ int main(int argc, char** argv) {
   DoorOptions options;
   std::string error;
   if (!ParseDoorOptions(argc, argv, &options, &error)) return UsageError(error);
+  if (options.help) {
+    std::fputs(DoorHelp().c_str(), stdout);
+    return 0;
+  }
 
   DropFile drop;
   if (!ReadDropFile(options.dropFile, &drop, &error)) {
     std::fprintf(stderr, "morvadoor: %s\n", error.c_str());
-    return kDoorUsageStatus;
+    return kDoorDropFileStatus;
   }
   caller = IdentityFromDropFile(drop);
   caller.namesUtf8 = options.utf8;
@@ -65,11 +69,11 @@ int main(int argc, char** argv) {
   // caller sees anything.
   if (::chdir(options.inbox.c_str()) != 0) {
     std::fprintf(stderr, "morvadoor: inbox %s: %s\n", options.inbox.c_str(), std::strerror(errno));
-    return kDoorUsageStatus;
+    return kDoorInboxStatus;
   }
   if (int inboxError = DosEnterInbox(".", caller)) {
     std::fprintf(stderr, "morvadoor: inbox %s: %s\n", options.inbox.c_str(), std::strerror(inboxError));
-    return kDoorUsageStatus;
+    return kDoorInboxStatus;
   }
 
   DoorConnection connection;
@@ -87,6 +91,7 @@ int main(int argc, char** argv) {
   link.idleLimit = {options.idleMilliseconds, kDoorIdleStatus};
   // A hang-up is the caller gone: told by the status, not by the signal.
   link.raiseEndSignal = false;
+  link.lostStatus = kDoorLinkLostStatus;
 
   void (*entry)() = nullptr;
   if (options.program == DoorProgram::Applicant) {

@@ -8,6 +8,73 @@
 const char kDoorUsage[] =
     "usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] DROPFILE applicant|boardad [ARGS...]";
 
+const DoorStatusLine kDoorStatuses[] = {
+    {"0, 2-5, 100-101", "the program ended by itself: 0, or its runtime error's number (2 file not found, "
+                        "3 path not found, 4 too many open files, 5 access denied, 100 read past the end, "
+                        "101 disk write error)"},
+    {"255", "the caller pressed Ctrl+C (the PC's Ctrl+Break ends the program)"},
+    {"64", "a usage error on the command line; nothing was sent to the caller"},
+    {"65", "the drop file is missing or malformed (the message names the file and line); nothing was sent"},
+    {"71", "the terminal could not be set up on the connection"},
+    {"73", "the inbox cannot be one (missing, not writable, no unnamed files), or is gone during the session"},
+    {"74", "the connection was lost: end of input, a failed write, a hang-up (SIGHUP), or a caller who sent "
+           "protocol requests without reading the answers"},
+    {"75", "no key for the idle limit (--idle)"},
+    {"76", "the time the drop file left is used up (or there was none)"},
+    {"128 + N", "ended by signal N from the BBS or the system (SIGTERM 143, SIGINT 130, SIGQUIT 131)"},
+};
+const int kDoorStatusCount = static_cast<int>(sizeof kDoorStatuses / sizeof kDoorStatuses[0]);
+
+std::string DoorHelp() {
+  std::string h;
+  h += kDoorUsage;
+  h += "\n"
+       "       morvadoor --help\n"
+       "\n"
+       "Runs applicant or boardad as a BBS door for the caller the drop file names (DOOR32.SYS,\n"
+       "DOOR.SYS, DORINFO1.DEF-DORINFO9.DEF, CHAIN.TXT): over telnet on the drop file's socket,\n"
+       "else on standard input and output. What follows the program's name is its own command\n"
+       "line (applicant /VIEW is the viewer).\n"
+       "\n"
+       "Options (before the drop file; also --name=value):\n"
+       "  --inbox DIR            where applications are saved and read (default: .)\n"
+       "  --charset cp437|utf8   the caller's characters (default cp437)\n"
+       "  --idle MINUTES         end after this long without a key (default 5; 0: never;\n"
+       "                         fractions allowed; at most 1440)\n"
+       "  --help                 this text\n"
+       "\n"
+       "Environment:\n"
+       "  TERM                   the caller's terminal, for its keys (default xterm)\n"
+       "  MORVA_TERM_CHARSET, MORVA_TERM_COLOR, MORVA_TERM_GRAPHICS, MORVA_TERM_QUERY_MS,\n"
+       "  COLORTERM, LC_ALL/LC_CTYPE/LANG\n"
+       "                         the terminal frontend's settings (--charset wins)\n"
+       "  MORVA_TERM_STATS=1     frame statistics on standard error at the end\n"
+       "\n"
+       "Exit statuses:\n";
+  // Each meaning in lines of at most 90 columns, beside its status.
+  constexpr size_t kIndent = 19, kWidth = 90;
+  for (int i = 0; i < kDoorStatusCount; ++i) {
+    std::string line = "  " + std::string(kDoorStatuses[i].status);
+    line.resize(kIndent, ' ');
+    const std::string meaning = kDoorStatuses[i].meaning;
+    size_t at = 0;
+    while (at < meaning.size()) {
+      size_t end = meaning.find(' ', at);
+      if (end == std::string::npos) end = meaning.size();
+      const std::string word = meaning.substr(at, end - at);
+      if (line.size() > kIndent && line.size() + 1 + word.size() > kWidth) {
+        h += line + "\n";
+        line.assign(kIndent, ' ');
+      }
+      if (line.size() > kIndent) line += ' ';
+      line += word;
+      at = end + 1;
+    }
+    h += line + "\n";
+  }
+  return h;
+}
+
 namespace {
 
 bool SameLetters(const std::string& a, const char* lower) {
@@ -65,6 +132,11 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
     if (eq != std::string::npos) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
+    }
+    if (name == "--help" && eq == std::string::npos) {
+      o.help = true;
+      *out = std::move(o);
+      return true;
     }
     if (name != "--inbox" && name != "--charset" && name != "--idle") {
       *error = "unknown option " + name;

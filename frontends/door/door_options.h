@@ -1,5 +1,6 @@
 // The door launcher's command line:
 //   morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] DROPFILE PROGRAM [ARGS...]
+//   morvadoor --help
 // Options come before the drop file (also as --name=value; "--" ends them); PROGRAM is
 // applicant or boardad in any case, and what follows it is the program's own command
 // line, passed on as it is. Also what the launcher makes of the drop file's time and the
@@ -12,6 +13,7 @@
 enum class DoorProgram { Applicant, BoardAd };
 
 struct DoorOptions {
+  bool help = false;  // --help: the help text on standard output, nothing else done
   std::string inbox = ".";
   bool utf8 = false;
   int64_t idleMilliseconds = 5 * 60 * 1000;  // 0: no idle limit
@@ -23,6 +25,9 @@ struct DoorOptions {
 
 // The usage line, for standard error.
 extern const char kDoorUsage[];
+// The whole help (--help): the forms, the options, the environment variables and every
+// exit status (door_status.h), on standard output. The one place to extend.
+std::string DoorHelp();
 // The longest idle limit: a day.
 constexpr int64_t kMaxIdleMinutes = 24 * 60;
 

@@ -68,11 +68,17 @@ void ReplyFilter::TakeReply(std::string* passed) {
     held_.clear();
     return;
   }
-  // A CSI with a private marker (< = > ?) is a terminal's report, never a key; the key
-  // decoder would misread some of them (CSI = ... R, CSI < ... R give it a key of no type).
-  if (shape == Shape::Csi && held_.size() > 3 && held_[2] >= '<' && held_[2] <= '?') {
-    held_.clear();
-    return;
+  // A CSI with a private marker (< = > ?) or an intermediate byte (space to /) is a
+  // terminal's report or a control, never a key, and libtermkey misreads them: CSI = 1 R
+  // gives a key of no type, CSI $ Z crashes it. Dropped (looked at once per sequence,
+  // which is at most kMaxSequenceBytes long).
+  if (shape == Shape::Csi && held_.size() > 3) {
+    bool report = held_[2] >= '<' && held_[2] <= '?';
+    for (size_t i = 2; i + 1 < held_.size() && !report; ++i) report = held_[i] >= 0x20 && held_[i] <= 0x2F;
+    if (report) {
+      held_.clear();
+      return;
+    }
   }
   if (shape == Shape::Apc && held_.size() > 3 && held_[2] == 'G') {
     if (held_.find(";OK") != std::string::npos && !replies_.answered) replies_.kitty = true;

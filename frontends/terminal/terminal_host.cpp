@@ -267,7 +267,7 @@ class TerminalHost final : public Host {
       endSignal_ = sig;
       // A hang-up means the terminal is gone: nothing more is drawn.
       if (sig == SIGHUP) lost_ = true;
-      ExitProgram(128 + sig);
+      ExitProgram(sig == SIGHUP ? link_.lostStatus : 128 + sig);
     }
     if (terminal_session::TakeResize()) ReadSize();
     ListenToSpeaker();
@@ -291,7 +291,7 @@ class TerminalHost final : public Host {
 
   [[noreturn]] void Lost() {
     lost_ = true;
-    ExitProgram(kLinkLostStatus);
+    ExitProgram(link_.lostStatus);
   }
 
   bool Reading() const { return queue_.size() < kMaxQueuedKeys && keys_->Room() > 0; }

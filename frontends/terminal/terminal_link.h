@@ -27,6 +27,11 @@ class LinkFilter {
   virtual void TakeReply(std::string* reply) { (void)reply; }
 };
 
+// What a program that ends because its link is gone (end of input, a failed write,
+// SIGHUP) exits with, when no signal is raised again for it and the launcher says no
+// other (TerminalLink::lostStatus): 128 plus SIGHUP.
+constexpr int kLinkLostStatus = 129;
+
 // A limit on the session: when it passes, the program ends with `status` (nothing
 // half-typed is saved, as when the link is lost), and the terminal gets its last screen
 // and its modes back as at a normal end; what to say then is the launcher's business.
@@ -59,6 +64,8 @@ struct TerminalLink {
   // the end, for a parent that looks for it; otherwise the process exits with 128 plus
   // its number (a hang-up: kLinkLostStatus), for a launcher that documents statuses.
   bool raiseEndSignal = true;
+  // What the program exits with when the link is lost (a hang-up included).
+  int lostStatus = kLinkLostStatus;
 };
 
 // Writes to a link's descriptor without ever waiting, and without touching the

@@ -12,8 +12,9 @@ const std::string kDoor = MORVADOOR_BINARY;
 const std::string kApplicant = APPLICANT_BINARY;
 const std::string kBoardAd = BOARDAD_BINARY;
 
-// The door's own exit statuses.
-constexpr int kUsageStatus = 2, kIdleStatus = 75, kTimeUpStatus = 76, kLinkLostStatus = 129;
+// The door's own exit statuses (sysexits numbers, which no program status uses).
+constexpr int kUsageStatus = 64, kDropFileStatus = 65, kInboxStatus = 73, kLinkLostStatus = 74, kIdleStatus = 75,
+              kTimeUpStatus = 76;
 
 struct Caller {
   std::string alias = "Zephyr";

@@ -130,6 +130,17 @@ TEST_F(DoorHostile, AnEndlessEscapeSequenceIsNoKeyAndTheIdleLimitStrikesDuringIt
   ExpectEnded(peer, kIdleStatus, peer.WaitExitWithoutReading(kEndWithinMs));
 }
 
+// Sequences no key sends, which the key decoder misreads (CSI $ Z crashed it, CSI = 1 R
+// gave it a key of no type): the door takes them as no keys and goes on.
+TEST_F(DoorHostile, ReportsAndControlsAreNoKeys) {
+  TelnetPeer peer;
+  Start(peer, {}, "applicant");
+  ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
+  peer.SendRaw("\x1b[$Z\x1b[1 q\x1b[=1R\x1b[<0;1;1R\x1b[>5R");
+  peer.Send("\x1b");  // Escape leaves the title menu: the program ends by itself
+  EXPECT_EQ(0, peer.WaitExit()) << peer.err();
+}
+
 // Telnet requests the door must refuse, sent without reading the refusals: the door
 // keeps a bounded number of them waiting and then takes the caller as gone.
 TEST_F(DoorHostile, RequestsSentWithoutReadingTheAnswersAreALostLink) {

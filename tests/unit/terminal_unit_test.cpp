@@ -231,9 +231,10 @@ TEST(TerminalQueries, RepliesAreTakenOutAndRead) {
       {"keys typed meanwhile pass", {"a\x1b[A", "\x1b[?1;2cb"}, true, false, false, -1, "a\x1b[Ab"},
       {"an Escape key right before a reply", {"\x1b", "\x1b[?1;2c\x1b[?1;2c"}, true, false, false, -1, "\x1b"},
       {"no reply yet", {""}, false, false, false, -1, ""},
-      // Reports with a private marker are no keys (libtermkey reads CSI = 1 R as a key
-      // of no type).
-      {"reports are no keys", {"a\x1b[=1R\x1b[<0;5;5Mb\x1b[>1;2R\x1b[?1;2c"}, true, false, false, -1, "ab"},
+      // Reports and controls (a private marker, an intermediate byte) are no keys:
+      // libtermkey reads CSI = 1 R as a key of no type and crashes on CSI $ Z.
+      {"reports are no keys", {"a\x1b[=1R\x1b[<0;5;5Mb\x1b[>1;2R\x1b[$Z\x1b[1 q\x1b[?1;2c\x1b[Z"}, true, false,
+       false, -1, "ab\x1b[Z"},
   };
   for (const ReplyCase& c : cases) {
     ReplyFilter f;
