@@ -353,7 +353,8 @@ int InboxOpen(DosFile* file, const uint8_t* name) {
   if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
   struct stat log;
   if (fstatat(inbox.dir, kInboxLogName, &log, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, log)) return kDosAccessDenied;
-  const int fd = OpenBeneath(host, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  // Read-only, as outside door mode (dos_files.cpp).
+  const int fd = OpenBeneath(host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return OpenError(errno, host);
   struct stat opened;
   if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(st, opened)) {
