@@ -143,12 +143,18 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
 
 void TerminalKeys::Emit(const void* keyPtr, std::vector<TerminalKey>* out) {
   const TermKeyKey& key = *static_cast<const TermKeyKey*>(keyPtr);
-  // libtermkey fills some keys from memory it never set (CSI = 1 R): a type it does not
-  // have is no key. Looked at as a plain int, which any value is.
-  int type = 0;
-  static_assert(sizeof key.type == sizeof type);
+  // libtermkey fills some keys from memory it never set (CSI = 1 R, CSI ; 1 u): a type
+  // or key symbol it does not have, a code point past Unicode or text without its end
+  // is no key. The enums are looked at as plain ints, which any value is.
+  int type = 0, sym = 0;
+  static_assert(sizeof key.type == sizeof type && sizeof key.code.sym == sizeof sym);
   std::memcpy(&type, &key.type, sizeof type);
   if (type < TERMKEY_TYPE_UNKNOWN_CSI || type > TERMKEY_TYPE_OSC) return;
+  std::memcpy(&sym, &key.code.sym, sizeof sym);
+  if (type == TERMKEY_TYPE_KEYSYM && (sym <= TERMKEY_SYM_NONE || sym >= TERMKEY_N_SYMS)) return;
+  if (type == TERMKEY_TYPE_UNICODE &&
+      (key.code.codepoint < 0 || key.code.codepoint > 0x10FFFF || !std::memchr(key.utf8, 0, sizeof key.utf8)))
+    return;
   PcModifiers mods = ModifiersOf(key);
   switch (key.type) {
     case TERMKEY_TYPE_UNICODE: {

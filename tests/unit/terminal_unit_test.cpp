@@ -124,6 +124,9 @@ TEST(TerminalKeys, SequencesAndControlsBecomeThePcKeystrokes) {
       {"Ctrl+Left", "\x1b[1;5D", {K(0x73, 0)}},
       {"F11 is no key the BIOS knows", "\x1b[23~", {}},
       {"keys typed together, a paste", "ab\rc", {K(0x1E, 'a'), K(0x30, 'b'), K(0x1C, 13), K(0x2E, 'c')}},
+      // libtermkey fills these from memory it never set: no key (the keys after them are).
+      {"a key of no symbol", "\x1b[;337ua", {K(0x1E, 'a')}},
+      {"a key of no type", "\x1b[=1Ra", {K(0x1E, 'a')}},
   };
   for (const KeyCase& c : cases) {
     TerminalKeys keys(true, c.bbs);
