@@ -4,6 +4,7 @@
 // the inbox read back byte for byte.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -143,11 +144,19 @@ TEST_F(DoorSocket, TwoNodesSavingTheSameNameAtOnceKeepBoth) {
     ASSERT_TRUE(AtTheTitleMenu(peers[i])) << peers[i].err();
     peers[i].Send(ArtistFormKeys(answers[i], false));
   }
-  // Both wait on the last field with its answer typed: the next Enter saves.
+  // Both wait on the last field with its answer typed: the next Enter saves. Both doors
+  // are stopped, each is given its Enter, and both go on at the same moment: their saves
+  // start together and race for the name (on two cores, side by side). Whether they
+  // interleave inside the save is up to the scheduler: the inbox lock's own proof is the
+  // gated test of twelve processes in dos_inbox_test.cpp; this one shows two whole
+  // doors racing keep both records, each logged with its node.
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(peers[i].WaitForTextAnywhere(answers[i][23])) << peers[i].err();
   EXPECT_TRUE(Entries(inbox).empty());
+  for (TelnetPeer& p : peers) ASSERT_EQ(0, kill(p.pid(), SIGSTOP));
+  for (TelnetPeer& p : peers) ASSERT_TRUE(p.WaitFor([&] { return ProcessState(p.pid()) == 'T'; }));
   peers[0].Send("\r");
   peers[1].Send("\r");
+  for (TelnetPeer& p : peers) kill(p.pid(), SIGCONT);
   // Both callers' screens are kept up with (their doors wait for the terminal's answers).
   ASSERT_TRUE(peers[0].WaitFor([&] {
     peers[1].Pump(0);
