@@ -105,6 +105,15 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
   bytes.reserve(size);
   for (size_t i = 0; i < size; ++i) {
     uint8_t b = data[i];
+    if (utf8_) {
+      // A C1 control (0x80-0x9F) that continues no UTF-8 character is no key, and the
+      // decoder would read 0x9B as CSI and 0x8F as SS3: the eight-bit forms of sequences
+      // the reply filter never saw (CSI $ Z crashes libtermkey).
+      const bool continues = continuation_ > 0 && b >= 0x80 && b <= 0xBF;
+      continuation_ = continues ? continuation_ - 1 : b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 && b <= 0xEF ? 2
+                                                    : b >= 0xC2 && b <= 0xDF ? 1 : 0;
+      if (!continues && b >= 0x80 && b <= 0x9F) continue;
+    }
     bool wasCr = afterCr_;
     afterCr_ = b == '\r';
     if (wasCr && (b == '\n' || b == 0)) continue;

@@ -52,5 +52,6 @@ class TerminalKeys {
   bool del127IsDelete_;
   std::vector<TerminalKey> ready_;  // decoded ahead of the bytes still in libtermkey
   bool afterCr_ = false;
+  int continuation_ = 0;  // UTF-8 continuation bytes still to come
   bool waiting_ = false;
 };

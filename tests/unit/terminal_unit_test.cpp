@@ -127,6 +127,11 @@ TEST(TerminalKeys, SequencesAndControlsBecomeThePcKeystrokes) {
       // libtermkey fills these from memory it never set: no key (the keys after them are).
       {"a key of no symbol", "\x1b[;337ua", {K(0x1E, 'a')}},
       {"a key of no type", "\x1b[=1Ra", {K(0x1E, 'a')}},
+      // Eight-bit CSI and SS3 (which continue no UTF-8 character) are no keys, and what
+      // follows them is typed text: libtermkey crashes on 0x9B $ Z. A UTF-8 character
+      // with such a byte inside (U+00C9, C3 89) is a character.
+      {"eight-bit CSI and SS3", "\x9b$Z\x8fP\xc3\x89",
+       {K(0x05, '$'), K(0x2C, 'Z'), K(0x19, 'P'), K(0, 0x90)}},
   };
   for (const KeyCase& c : cases) {
     TerminalKeys keys(true, c.bbs);
