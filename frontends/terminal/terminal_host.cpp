@@ -75,6 +75,10 @@ class TerminalHost final : public Host {
     if (link_.utf8 >= 0) settings.utf8 = link_.utf8;
     if (!terminal_session::Begin(link_, error)) return false;
     output_.Reset(link_.outputFd, link_.outputFilter);
+    // The size before the questions: a size the terminal reports meanwhile (a telnet
+    // client's NAWS comes at once) is kept.
+    columns_ = caller_limits::ClampWindow(link_.columns);
+    rows_ = caller_limits::ClampWindow(link_.rows);
     std::string early = Detect(settings.queryMilliseconds);
     options_ = DecideTerminalOptions(settings, replies_);
     keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys);
@@ -83,8 +87,6 @@ class TerminalHost final : public Host {
     const char* stats = std::getenv("MORVA_TERM_STATS");
     stats_ = stats && *stats && *stats != '0';
     if (stats_) pacer_.KeepStatistics();
-    columns_ = link_.columns;
-    rows_ = link_.rows;
     ReadSize();
     StartScreen();
     limits_.Start(link_.timeLimit, link_.idleLimit, Now());

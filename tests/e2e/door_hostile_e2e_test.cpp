@@ -117,6 +117,18 @@ TEST_F(DoorHostile, AHugeWindowReportIsClampedAndCostsNoMemory) {
   }
 }
 
+// The size a caller's client reports at once, while the door is still asking its
+// terminal questions, is the size the door draws for: here too small, which it says.
+TEST_F(DoorHostile, AWindowSizeReportedAtOnceIsTaken) {
+  TelnetPeer peer;
+  peer.SetAnswering(false);
+  Start(peer, {"--idle", "0.05"}, "applicant");
+  peer.SendRaw(kIac + "\xfb" + kNaws + Naws(40, 20));
+  // Cut to the 40 columns there are.
+  EXPECT_TRUE(peer.WaitForTextAnywhere("applicant: needs 80x25, the terminal is")) << peer.err();
+  ExpectEnded(peer, kIdleStatus, peer.WaitExit(kEndWithinMs));
+}
+
 // An escape sequence whose parameters never end, sent as fast as the socket takes it:
 // it costs the door the same for every byte, none of it is a key, and the idle limit
 // strikes while the flood goes on.
