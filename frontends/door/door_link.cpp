@@ -85,9 +85,8 @@ void DoorConnection::SayLine(const std::string& text, bool afterScreen) {
 bool KeepStandardErrorFromCaller(int outputFd) {
   struct stat err {}, out {};
   if (fstat(2, &err) != 0 || fstat(outputFd, &out) != 0) return false;
-  const bool sameTerminal = isatty(2) && S_ISCHR(err.st_mode) && S_ISCHR(out.st_mode) && err.st_rdev == out.st_rdev;
   const bool sameFile = err.st_dev == out.st_dev && err.st_ino == out.st_ino;
-  if (!sameTerminal && !sameFile) return false;
+  if (!SameTerminal(2, outputFd) && !sameFile) return false;
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) return false;
   dup2(null, 2);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "door_status.h"
+#include "dos_names.h"
 
 const char kDoorUsage[] =
     "usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] DROPFILE applicant|boardad [ARGS...]";
@@ -76,16 +77,6 @@ std::string DoorHelp() {
 }
 
 namespace {
-
-bool SameLetters(const std::string& a, const char* lower) {
-  if (a.size() != std::strlen(lower)) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
 
 // Minutes as digits with at most one '.' (no sign, exponent or locale), to milliseconds
 // rounded to the nearest; a limit that is not zero is at least a millisecond.
@@ -173,10 +164,10 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
   }
   o.dropFile = argv[i];
   const std::string program = argv[i + 1];
-  if (SameLetters(program, "applicant")) {
+  if (SameTextButCase(program, "applicant")) {
     o.program = DoorProgram::Applicant;
     o.programName = "applicant";
-  } else if (SameLetters(program, "boardad")) {
+  } else if (SameTextButCase(program, "boardad")) {
     o.program = DoorProgram::BoardAd;
     o.programName = "boardad";
   } else {

@@ -80,6 +80,12 @@ bool LinkWriter::WriteWithin(const char* data, size_t size, int milliseconds) {
   return true;
 }
 
+bool SameTerminal(int a, int b) {
+  struct stat sa {}, sb {};
+  return isatty(a) && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) &&
+         sa.st_rdev == sb.st_rdev;
+}
+
 long ReadLink(int fd, void* buffer, size_t size) {
   long n = ::recv(fd, buffer, size, MSG_DONTWAIT);
   if (n < 0 && errno == ENOTSOCK) n = ::read(fd, buffer, size);

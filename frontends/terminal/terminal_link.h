@@ -95,6 +95,10 @@ class LinkWriter {
   bool socket_ = false;
 };
 
+// Whether `a` and `b` are the same terminal device (standard error on the screen's
+// terminal, say).
+bool SameTerminal(int a, int b);
+
 // Reads what is there from a link's descriptor without waiting (MSG_DONTWAIT on a
 // socket; elsewhere a read, which a poll has said will not wait).
 long ReadLink(int fd, void* buffer, size_t size);

@@ -74,9 +74,7 @@ void AtProcessExit() { Restore(); }
 
 // Standard error is held back while the screen is drawn on the terminal it points at.
 void HoldStderr(int outputFd) {
-  struct stat err, out;
-  if (!isatty(2) || fstat(2, &err) != 0 || fstat(outputFd, &out) != 0) return;
-  if (!S_ISCHR(err.st_mode) || err.st_rdev != out.st_rdev) return;
+  if (!SameTerminal(2, outputFd)) return;
   int hold = memfd_create("morva-stderr", MFD_CLOEXEC);
   if (hold < 0) return;
   int saved = fcntl(2, F_DUPFD_CLOEXEC, 3);

@@ -15,8 +15,6 @@
 
 namespace {
 
-// Room for any name: 255 code page 437 characters take at most 765 bytes of UTF-8.
-constexpr size_t kHostNameSize = 4096;
 
 bool MatchIgnoringCaseIn(const char* dir, char* part, size_t length) {
   DIR* d = opendir(dir);  // opens directories only: nothing else is touched

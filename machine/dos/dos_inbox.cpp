@@ -27,8 +27,6 @@ namespace {
 // A name as the program gives it, in code page 437: at most 255 characters, and room
 // for the number a taken name gets.
 constexpr size_t kNameSize = 256 + 8;
-// The same in UTF-8, three bytes a character at most.
-constexpr size_t kHostNameSize = 3 * kNameSize;
 constexpr int kMaxNumber = 9999;
 // Saves open at once; the program has one.
 constexpr int kMaxPendingSaves = 4;
