@@ -114,6 +114,17 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
                                                     : b >= 0xC2 && b <= 0xDF ? 1 : 0;
       if (!continues && b >= 0x80 && b <= 0x9F) continue;
     }
+    // An intermediate byte (space to /) inside a CSI: no key has one, and libtermkey
+    // crashes on some (CSI $ Z). The reply filter drops whole CSIs with one, but a CSI
+    // it let go (the Escape time-out) may come on after: the byte is left out.
+    if (inCsi_) {
+      if (b >= 0x20 && b <= 0x2F) continue;
+      if ((b >= 0x40 && b <= 0x7E) || b == 0x1B || b < 0x20) inCsi_ = false;
+    } else if (afterEscape_ && b == '[') {
+      inCsi_ = true;
+      afterEscape_ = false;
+    }
+    if (!inCsi_) afterEscape_ = b == 0x1B;
     bool wasCr = afterCr_;
     afterCr_ = b == '\r';
     if (wasCr && (b == '\n' || b == 0)) continue;

@@ -132,6 +132,9 @@ TEST(TerminalKeys, SequencesAndControlsBecomeThePcKeystrokes) {
       // with such a byte inside (U+00C9, C3 89) is a character.
       {"eight-bit CSI and SS3", "\x9b$Z\x8fP\xc3\x89",
        {K(0x05, '$'), K(0x2C, 'Z'), K(0x19, 'P'), K(0, 0x90)}},
+      // An intermediate byte in a CSI (which the reply filter let go) is left out:
+      // libtermkey crashes on CSI $ Z. Shift+Tab is what is left.
+      {"a CSI with an intermediate byte", "\x1b[1$Za", {K(0x0F, 0), K(0x1E, 'a')}},
   };
   for (const KeyCase& c : cases) {
     TerminalKeys keys(true, c.bbs);
