@@ -116,15 +116,17 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
     }
     // An intermediate byte (space to /) inside a CSI: no key has one, and libtermkey
     // crashes on some (CSI $ Z). The reply filter drops whole CSIs with one, but a CSI
-    // it let go (the Escape time-out) may come on after: the byte is left out.
-    if (inCsi_) {
-      if (b >= 0x20 && b <= 0x2F) continue;
-      if ((b >= 0x40 && b <= 0x7E) || b == 0x1B || b < 0x20) inCsi_ = false;
-    } else if (afterEscape_ && b == '[') {
+    // it let go (the Escape time-out, a string it released) may come on after: the byte
+    // is left out. A CSI ends where libtermkey ends it, at the first byte 0x40-0x7F, and
+    // ESC [ starts one even inside another (libtermkey may have given the first up).
+    if (afterEscape_ && b == '[') {
       inCsi_ = true;
       afterEscape_ = false;
+    } else {
+      if (inCsi_ && b >= 0x20 && b <= 0x2F) continue;
+      if (b >= 0x40 && b <= 0x7F) inCsi_ = false;
+      afterEscape_ = b == 0x1B;
     }
-    if (!inCsi_) afterEscape_ = b == 0x1B;
     bool wasCr = afterCr_;
     afterCr_ = b == '\r';
     if (wasCr && (b == '\n' || b == 0)) continue;

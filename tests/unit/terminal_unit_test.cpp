@@ -150,6 +150,25 @@ TEST(TerminalKeys, SequencesAndControlsBecomeThePcKeystrokes) {
   }
 }
 
+// Bytes on which libtermkey crashed: a CSI's intermediate byte reaches it in none of
+// them, however they are cut into reads and whenever the wait for a sequence's rest
+// gives up; the key typed after them arrives.
+TEST(TerminalKeys, SequencesThatCrashedTheDecoderEndWithTheNextKey) {
+  for (const std::string bytes : {"\x1b[$Z", "\x1b[1\x1b$Z", "\x1b[\x1b\x1b[?$>R", "\x1b\x1b[?$>R", "\x1b[ Z"}) {
+    for (bool forceBetween : {false, true}) {
+      TerminalKeys keys(true);
+      std::vector<TerminalKey> got;
+      for (char c : bytes + "a") {
+        keys.Push(reinterpret_cast<const uint8_t*>(&c), 1);
+        keys.Decode(&got, forceBetween);
+      }
+      keys.Decode(&got, true);
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(MakeKey(0x1E, 'a'), got.back().stroke);
+    }
+  }
+}
+
 TEST(TerminalKeys, AnEscapeWaitsForWhatMayFollowAndSequencesSplitAcrossReadsJoin) {
   TerminalKeys keys(true);
   std::vector<TerminalKey> got;
