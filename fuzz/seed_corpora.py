@@ -96,6 +96,26 @@ write("telnet_decoder", "subnegotiations", [7, IAC, SB, 31, 0, IAC, IAC, 0, 50, 
 
 # Drop files: the first byte picks the name (see drop_file_fuzzer.cpp): 0 DOOR32.SYS,
 # 2 DOOR.SYS, 4 DORINFO1.DEF, 6 CHAIN.TXT.
+# The whole connection's input: first byte 0 (code page 437, reads of 1024 bytes) or 4
+# (reads of a few bytes), then what a caller sends. The floods a hostile caller sends:
+# a window of 40000 x 40000, an escape sequence that never ends, requests without end
+# (past the cap of waiting answers), a version number past any integer, a graphics
+# reply that never ends; and a caller who opens the artist form and types.
+def naws(columns, rows):
+    payload = []
+    for b in [columns >> 8, columns & 0xFF, rows >> 8, rows & 0xFF]:
+        payload += [b, b] if b == IAC else [b]
+    return [IAC, SB, 31] + payload + [IAC, SE]
+
+
+write("door_input", "huge_window", [0] + naws(40000, 40000) + naws(65535, 65535) + list(b"\r"))
+write("door_input", "endless_csi", [0] + list(b"\x1b[") + list(b"1234567890;" * 6000))
+write("door_input", "do_flood", [0] + [IAC, DO, 0x63] * 30000)
+write("door_input", "cterm_overflow", [4] + list(b"\x1b[=67;84;101;114;109;9223372036854775807;5c\r"))
+write("door_input", "endless_apc", [0] + list(b"\x1b_Gi=31;") + list(b"A" * 60000))
+write("door_input", "artist_form", [0] + [IAC, WILL, 31] + naws(80, 25) + list(b"\r\0Kermit\r\0KR\r\n\x1b[A\x1b[B"))
+
+
 def lines(*values, end=b"\r\n"):
     return b"".join(v.encode("latin-1") + end for v in values)
 

@@ -98,7 +98,7 @@ int StartCaller(const DoorOptions& options, DoorConnection* connection, DoorIden
   if (inbox >= 0) close(inbox);
   if (grant == NodeGrant::Failed) {
     std::fprintf(stderr, "morvadoor: %s\n", inbox < 0 ? "the inbox cannot be opened" : error.c_str());
-    return kDoorUsageStatus;
+    return kDoorInboxStatus;
   }
   if (grant != NodeGrant::Granted) {
     std::fprintf(stderr, "morvadoor: %s, a caller from %s turned away\n",

@@ -1,6 +1,10 @@
 #include "door_help.h"
 
-const char kDoorHelp[] =
+#include "door_status.h"
+
+namespace {
+
+const char kHelpText[] =
     "Usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] [--graphics TIER]\n"
     "                 DROPFILE PROGRAM [ARGS...]\n"
     "   or: morvadoor --caller stdio|telnet|rlogin [--nodes N] [--per-address N]\n"
@@ -37,16 +41,42 @@ const char kDoorHelp[] =
     "  --version            show the version and end\n"
     "Options come before DROPFILE (also as --name=value); -- ends them.\n"
     "\n"
-    "Exit status:\n"
-    "  0, N  the program ended by itself (0, or its runtime error N)\n"
-    "  1     the terminal could not be set up on the connection, or (--caller stdio) there\n"
-    "        is no terminal: the caller was told so\n"
-    "  2     a usage error, a missing or malformed drop file, or an inbox that cannot be one;\n"
-    "        nothing was sent to the caller\n"
-    "  67    --caller rlogin: the opening was malformed, late or cut off\n"
-    "  68    --caller: --per-address callers from that address are on; the caller was told\n"
-    "  69    --caller: all --nodes lines are busy; the caller was told\n"
-    "  75    no key for the idle limit\n"
-    "  76    the time left is used up (or there was none)\n"
-    "  129   the connection was lost\n"
-    "  128+N ended by signal N (SIGTERM 143, SIGINT 130, SIGQUIT 131)\n";
+    "Environment:\n"
+    "  TERM                 the terminal the keys are read by, when the caller's client does\n"
+    "                       not name its own over telnet (default xterm)\n"
+    "  MORVA_TERM_CHARSET, MORVA_TERM_COLOR, MORVA_TERM_GRAPHICS, MORVA_TERM_QUERY_MS,\n"
+    "  COLORTERM, LC_ALL, LC_CTYPE, LANG\n"
+    "                       the terminal frontend's settings (--charset and --graphics win)\n"
+    "  MORVA_TERM_STATS=1   frame figures on standard error at the end\n"
+    "  SSH_CONNECTION, SSH_CLIENT\n"
+    "                       with --caller stdio: the caller's address, set by sshd\n"
+    "\n";
+
+}  // namespace
+
+std::string DoorHelp() {
+  std::string h = kHelpText;
+  h += "Exit status:\n";
+  // Each meaning in lines of at most 90 columns, beside its status.
+  constexpr size_t kIndent = 19, kWidth = 90;
+  for (int i = 0; i < kDoorStatusCount; ++i) {
+    std::string line = "  " + std::string(kDoorStatuses[i].status);
+    line.resize(kIndent, ' ');
+    const std::string meaning = kDoorStatuses[i].meaning;
+    size_t at = 0;
+    while (at < meaning.size()) {
+      size_t end = meaning.find(' ', at);
+      if (end == std::string::npos) end = meaning.size();
+      const std::string word = meaning.substr(at, end - at);
+      if (line.size() > kIndent && line.size() + 1 + word.size() > kWidth) {
+        h += line + "\n";
+        line.assign(kIndent, ' ');
+      }
+      if (line.size() > kIndent) line += ' ';
+      line += word;
+      at = end + 1;
+    }
+    h += line + "\n";
+  }
+  return h;
+}

@@ -1,5 +1,6 @@
-// The launcher's --help text: the command line, the options, and the exit statuses of
-// door_status.h.
+// The launcher's --help text: the command lines, the options, the environment and every
+// exit status (door_status.h's table), for --help and the manual page.
 #pragma once
+#include <string>
 
-extern const char kDoorHelp[];
+std::string DoorHelp();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "caller_limits.h"
 #include "socket_handle.h"
 #include "telnet_codec.h"
 
@@ -20,9 +21,10 @@ class DoorConnection::Input final : public LinkFilter {
   bool SizeChanged(int* columns, int* rows) override {
     int c = 0, r = 0;
     if (!codec_->TakeWindowSize(&c, &r)) return false;
-    // A dimension the caller's client does not know is taken as the PC's screen.
-    *columns = c > 0 ? c : 80;
-    *rows = r > 0 ? r : 25;
+    // A dimension the caller's client does not know is taken as the PC's screen; any
+    // other is kept within what a window can be.
+    *columns = c > 0 ? caller_limits::ClampWindow(c) : 80;
+    *rows = r > 0 ? caller_limits::ClampWindow(r) : 25;
     return true;
   }
   std::string TerminalType() const override { return codec_->terminalType(); }
@@ -77,12 +79,11 @@ void DoorConnection::ChooseSocket(int fd, bool telnet, bool utf8) {
 }
 
 bool DoorConnection::Send(const std::string& bytes, LinkFilter* filter) {
-  // The link may be non-blocking (the frontend leaves it so until its restore): a few
-  // seconds at most for room.
+  // Never blocked on a caller who does not read: a few seconds at most for room.
   LinkOutput out;
   out.Reset(link_.outputFd, filter);
   out.Add(bytes);
-  return out.Drain(3000);
+  return out.Drain(caller_limits::kLastWordsMilliseconds);
 }
 
 bool DoorConnection::Open() { return !socket_ || Send(codec_->Opening(), nullptr); }
@@ -95,9 +96,8 @@ void DoorConnection::SayLine(const std::string& text, bool afterScreen) {
 bool KeepStandardErrorFromCaller(int outputFd) {
   struct stat err {}, out {};
   if (fstat(2, &err) != 0 || fstat(outputFd, &out) != 0) return false;
-  const bool sameTerminal = isatty(2) && S_ISCHR(err.st_mode) && S_ISCHR(out.st_mode) && err.st_rdev == out.st_rdev;
   const bool sameFile = err.st_dev == out.st_dev && err.st_ino == out.st_ino;
-  if (!sameTerminal && !sameFile) return false;
+  if (!SameTerminal(2, outputFd) && !sameFile) return false;
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) return false;
   dup2(null, 2);

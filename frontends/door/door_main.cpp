@@ -37,7 +37,7 @@ void ResetIntoInbox() {
   if (int error = DosEnterInbox(".", caller)) {
     // It was the inbox a moment ago (removed meanwhile): no program runs outside it.
     std::fprintf(stderr, "morvadoor: the inbox is gone: %s\n", std::strerror(error));
-    std::exit(kDoorUsageStatus);
+    std::exit(kDoorInboxStatus);
   }
 }
 
@@ -51,18 +51,22 @@ int UsageError(const std::string& error) {
 int main(int argc, char** argv) {
   // A write to a caller who is gone fails with EPIPE and ends the session as a lost link.
   signal(SIGPIPE, SIG_IGN);
-  if (int answered; AnswerHelpOrVersion(argc, argv, "morvadoor", kDoorHelp, &answered)) return answered;
+  if (int answered; AnswerHelpOrVersion(argc, argv, "morvadoor", DoorHelp().c_str(), &answered)) return answered;
 
   DoorOptions options;
   std::string error;
   if (!ParseDoorOptions(argc, argv, &options, &error)) return UsageError(error);
+  if (options.help) {
+    std::fputs(DoorHelp().c_str(), stdout);
+    return 0;
+  }
 
   DropFile drop;
   const bool fromBbs = options.caller == DoorCaller::DropFile;
   if (fromBbs) {
     if (!ReadDropFile(options.dropFile, &drop, &error)) {
       std::fprintf(stderr, "morvadoor: %s\n", error.c_str());
-      return kDoorUsageStatus;
+      return kDoorDropFileStatus;
     }
     caller = IdentityFromDropFile(drop);
     caller.namesUtf8 = options.utf8;
@@ -72,7 +76,7 @@ int main(int argc, char** argv) {
   // caller sees anything.
   if (::chdir(options.inbox.c_str()) != 0) {
     std::fprintf(stderr, "morvadoor: inbox %s: %s\n", options.inbox.c_str(), std::strerror(errno));
-    return kDoorUsageStatus;
+    return kDoorInboxStatus;
   }
   DoorConnection connection;
   if (!fromBbs) {
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
   }
   if (int inboxError = DosEnterInbox(".", caller)) {
     std::fprintf(stderr, "morvadoor: inbox %s: %s\n", options.inbox.c_str(), std::strerror(inboxError));
-    return kDoorUsageStatus;
+    return kDoorInboxStatus;
   }
 
   int64_t timeMilliseconds = options.minutesMilliseconds;
@@ -104,6 +108,7 @@ int main(int argc, char** argv) {
   // A slow caller gets the text tier (terminal_options.h), unless the sysop says otherwise.
   link.bitsPerSecond = drop.bitsPerSecond;
   link.graphics = options.graphics;
+  link.lostStatus = kDoorLinkLostStatus;
 
   void (*entry)() = nullptr;
   if (options.program == DoorProgram::Applicant) {

@@ -5,24 +5,32 @@
 
 #include "caller_options.h"
 #include "door_status.h"
+#include "dos_names.h"
 
 const char kDoorUsage[] =
     "usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] [--graphics TIER] DROPFILE|--caller stdio|telnet|rlogin "
     "applicant|boardad [ARGS...]";
 
-namespace {
-
-bool SameLetters(const std::string& a, const char* lower) {
-  if (a.size() != std::strlen(lower)) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
+const DoorStatusLine kDoorStatuses[] = {
+    {"0, 2-5, 100-101", "the program ended by itself: 0, or its runtime error's number (2 file not found, "
+                        "3 path not found, 4 too many open files, 5 access denied, 100 read past the end, "
+                        "101 disk write error)"},
+    {"255", "the caller pressed Ctrl+C (the PC's Ctrl+Break ends the program)"},
+    {"64", "a usage error on the command line; nothing was sent to the caller"},
+    {"65", "the drop file is missing or malformed (the message names the file and line); nothing was sent"},
+    {"67", "--caller rlogin: the rlogin opening was malformed, late or cut off; nothing was sent"},
+    {"68", "--caller: --per-address callers from the caller's address are on; the caller was told"},
+    {"69", "--caller: all --nodes lines are busy; the caller was told"},
+    {"71", "the terminal could not be set up on the connection, or (--caller stdio) there is none: the "
+           "caller was told so"},
+    {"73", "the inbox cannot be one (missing, not writable, no unnamed files), or is gone during the session"},
+    {"74", "the connection was lost: end of input, a failed write, a hang-up (SIGHUP), or a caller who sent "
+           "protocol requests without reading the answers"},
+    {"75", "no key for the idle limit (--idle)"},
+    {"76", "the time the drop file left is used up (or there was none)"},
+    {"128 + N", "ended by signal N from the BBS or the system (SIGTERM 143, SIGINT 130, SIGQUIT 131)"},
+};
+const int kDoorStatusCount = static_cast<int>(sizeof kDoorStatuses / sizeof kDoorStatuses[0]);
 
 // No sign, exponent or locale; rounded to the nearest millisecond, and a limit that is
 // not zero is at least a millisecond.
@@ -67,6 +75,11 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
     if (eq != std::string::npos) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
+    }
+    if (name == "--help" && eq == std::string::npos) {
+      o.help = true;
+      *out = std::move(o);
+      return true;
     }
     const bool callerOption = IsCallerOption(name);
     if (name != "--inbox" && name != "--charset" && name != "--idle" && name != "--graphics" && !callerOption) {
@@ -115,10 +128,10 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
   if (dropFiles) o.dropFile = argv[i];
   i += dropFiles;
   const std::string program = argv[i];
-  if (SameLetters(program, "applicant")) {
+  if (SameTextButCase(program, "applicant")) {
     o.program = DoorProgram::Applicant;
     o.programName = "applicant";
-  } else if (SameLetters(program, "boardad")) {
+  } else if (SameTextButCase(program, "boardad")) {
     o.program = DoorProgram::BoardAd;
     o.programName = "boardad";
   } else {

@@ -3,6 +3,8 @@
 //             DROPFILE PROGRAM [ARGS...]
 // TIER is how the 256-colour screen is shown (sixel, kitty, blocks, blocks16 or text),
 // over what the caller's rate and terminal choose.
+//   morvadoor --caller stdio|telnet|rlogin [...] PROGRAM [ARGS...] (caller_options.h)
+//   morvadoor --help | --version
 // Options come before the drop file (also as --name=value; "--" ends them); PROGRAM is
 // applicant or boardad in any case, and what follows it is the program's own command
 // line, passed on as it is. Also what the launcher makes of the drop file's time and the
@@ -17,6 +19,7 @@ enum class DoorProgram { Applicant, BoardAd };
 enum class DoorCaller { DropFile, Stdio, Telnet, Rlogin };
 
 struct DoorOptions {
+  bool help = false;  // --help: the help text on standard output, nothing else done
   std::string inbox = ".";
   bool utf8 = false;
   int64_t idleMilliseconds = 5 * 60 * 1000;  // 0: no idle limit

@@ -10,16 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "dos_names.h"
+
 namespace {
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -119,7 +112,7 @@ class Lines {
     if (!Has(n, "port (COMn)")) return false;
     std::string s = Word(n);
     if (!s.empty() && s.back() == ':') s.pop_back();
-    bool ok = s.size() >= 4 && s.size() <= 6 && SameIgnoringCase(s.substr(0, 3), "COM");
+    bool ok = s.size() >= 4 && s.size() <= 6 && SameTextButCase(s.substr(0, 3), "COM");
     long long value = 0;
     for (size_t i = 3; ok && i < s.size(); ++i) {
       ok = s[i] >= '0' && s[i] <= '9';
@@ -188,9 +181,9 @@ bool ParseDoorSys(Lines& f, DropFile* d) {
     return false;
   const std::string graphics = f.Word(20);
   bool ansi;
-  if (SameIgnoringCase(graphics, "GR") || SameIgnoringCase(graphics, "RIP")) {
+  if (SameTextButCase(graphics, "GR") || SameTextButCase(graphics, "RIP")) {
     ansi = true;
-  } else if (SameIgnoringCase(graphics, "NG") || SameIgnoringCase(graphics, "7E")) {
+  } else if (SameTextButCase(graphics, "NG") || SameTextButCase(graphics, "7E")) {
     ansi = false;
   } else {
     return f.Fail(20, "the graphics mode is not GR, RIP, NG or 7E: " + Shown(f.Text(20)));
@@ -254,14 +247,14 @@ void CopyName(const std::string& from, uint8_t* to, size_t* length) {
 bool DropFileFormatFromName(const std::string& path, DropFileFormat* format, int* node) {
   const std::string name = BaseName(path);
   *node = 0;
-  if (SameIgnoringCase(name, "DOOR32.SYS")) {
+  if (SameTextButCase(name, "DOOR32.SYS")) {
     *format = DropFileFormat::Door32Sys;
-  } else if (SameIgnoringCase(name, "DOOR.SYS")) {
+  } else if (SameTextButCase(name, "DOOR.SYS")) {
     *format = DropFileFormat::DoorSys;
-  } else if (SameIgnoringCase(name, "CHAIN.TXT")) {
+  } else if (SameTextButCase(name, "CHAIN.TXT")) {
     *format = DropFileFormat::ChainTxt;
-  } else if (name.size() == 12 && SameIgnoringCase(name.substr(0, 7), "DORINFO") && name[7] >= '1' &&
-             name[7] <= '9' && SameIgnoringCase(name.substr(8), ".DEF")) {
+  } else if (name.size() == 12 && SameTextButCase(name.substr(0, 7), "DORINFO") && name[7] >= '1' &&
+             name[7] <= '9' && SameTextButCase(name.substr(8), ".DEF")) {
     *format = DropFileFormat::DorInfoDef;
     *node = name[7] - '0';
   } else {

@@ -93,7 +93,7 @@ int LetterColour(uint32_t rgb) {
 }  // namespace
 
 void BlockCells(const VgaState& vga, int columns, int rows, bool sixteen, std::vector<TermCell>* cells) {
-  cells->resize(static_cast<size_t>(columns * rows));
+  cells->resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
   const uint32_t* colours = DacColours(vga);
   const uint8_t* pixels = vga.graphics;
   const int height = rows * 2;
@@ -103,7 +103,7 @@ void BlockCells(const VgaState& vga, int columns, int rows, bool sixteen, std::v
       int x0 = Edge(col, columns, 320), x1 = Edge(col + 1, columns, 320);
       uint32_t upper = Average(colours, pixels, x0, x1, yTop, yMid);
       uint32_t lower = Average(colours, pixels, x0, x1, yMid, yEnd);
-      (*cells)[static_cast<size_t>(row * columns + col)] = sixteen ? Cell16(upper, lower) : Cell24(upper, lower);
+      (*cells)[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col)] = sixteen ? Cell16(upper, lower) : Cell24(upper, lower);
     }
   }
 }
@@ -136,7 +136,7 @@ void OverlayText(const VgaState& vga, const std::vector<FoundGlyph>& glyphs, int
         int r0 = g.y * rows / 200, r1 = (g.y + g.height - 1) * rows / 200;
         for (int r = r0; r <= r1 && r < rows; ++r)
           for (int c = c0; c <= c1 && c < columns; ++c) {
-            TermCell& cell = (*cells)[static_cast<size_t>(r * columns + c)];
+            TermCell& cell = (*cells)[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)];
             cell = TermCell{};
             cell.fg = fg;
             cell.bg = bg;
@@ -145,7 +145,7 @@ void OverlayText(const VgaState& vga, const std::vector<FoundGlyph>& glyphs, int
       }
       int col = (g.x + 2) * columns / 320, row = (g.y + g.height / 2) * rows / 200;
       if (col >= columns || row >= rows) continue;
-      TermCell& cell = (*cells)[static_cast<size_t>(row * columns + col)];
+      TermCell& cell = (*cells)[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col)];
       cell.ch = g.ch;
       cell.fg = fg;
       cell.bg = bg;

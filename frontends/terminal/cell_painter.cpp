@@ -221,7 +221,7 @@ void CellPainter::MoveTo(int column, int row, std::string* out) {
         std::string w;
         bool ok = true;
         for (int c = column_; c < column && ok; ++c) {
-          size_t i = static_cast<size_t>(row * columns_ + c);
+          size_t i = static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
           const TermCell& t = shown_[i];
           ok = known_[i] && coloursKnown_ && t.blink == colours_.blink &&
                (Blank(t.ch) || (fgKnown_ && ((t.fg ^ colours_.fg) & 0xFFFFFF) == 0)) &&
@@ -242,8 +242,8 @@ bool CellPainter::Paint(const TermCell* cells, int columns, int rows, int cursor
   if (columns != columns_ || rows != rows_) {
     columns_ = columns;
     rows_ = rows;
-    shown_.assign(static_cast<size_t>(columns * rows), TermCell{});
-    known_.assign(static_cast<size_t>(columns * rows), false);
+    shown_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), TermCell{});
+    known_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), false);
     column_ = row_ = -1;
   }
   const size_t start = out->size();
@@ -253,7 +253,7 @@ bool CellPainter::Paint(const TermCell* cells, int columns, int rows, int cursor
   for (int n = 0; n < rows && complete; ++n) {
     int row = n == 0 ? firstRow : (n <= firstRow ? n - 1 : n);
     for (int column = 0; column < columns; ++column) {
-      size_t i = static_cast<size_t>(row * columns + column);
+      size_t i = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
       const TermCell& cell = cells[i];
       if (known_[i] && shown_[i] == cell) continue;
       if (out->size() - start >= budget) {

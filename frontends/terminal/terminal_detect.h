@@ -33,7 +33,10 @@ class ReplyFilter {
   // What is held as a possible start of a reply (an Escape, say) is passed on: nothing
   // more of it came in the time a key's sequence takes.
   void Release(std::string* passed);
-  bool Holding() const { return !held_.empty(); }
+  // Also while an overlong string is being dropped: it ends by time as well.
+  bool Holding() const { return !held_.empty() || dropping_ == Dropping::String; }
+  // Bytes held now: never more than the longest sequence taken (caller_limits.h).
+  size_t HeldBytes() const { return held_.size(); }
   // What the first replies said.
   const TerminalReplies& replies() const { return replies_; }
   bool Done() const { return replies_.answered; }
@@ -44,7 +47,12 @@ class ReplyFilter {
   void TakeReply(std::string* passed);
   // A window size report (CSI 6;h;w t or CSI 4;h;w t): read, true; else false.
   bool TakeSize();
+  void Skip(char c);
   TerminalReplies replies_;
   uint64_t answers_ = 0;
   std::string held_;  // an escape sequence being read
+  // An overlong sequence being dropped up to its end: a CSI's final byte, a string's ST.
+  enum class Dropping { None, Csi, String };
+  Dropping dropping_ = Dropping::None;
+  bool afterEscape_ = false;  // the last byte dropped of a string was an Escape
 };

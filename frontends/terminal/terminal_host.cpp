@@ -25,6 +25,7 @@
 
 #include "bios_keyboard.h"
 #include "block_picture.h"
+#include "caller_limits.h"
 #include "cell_painter.h"
 #include "display_timing.h"
 #include "dos_runtime.h"
@@ -53,8 +54,6 @@ constexpr int kScreenColumns = 80, kScreenRows = 25;
 constexpr uint64_t kTextSearchInterval = timing::TicksFromMicroseconds(250'000);
 // How long a 24-row terminal shows its note that a row is hidden.
 constexpr uint64_t kShortNoteTime = timing::TicksFromMicroseconds(6'000'000);
-// How long the last screen may take to reach the terminal at the end.
-constexpr int kFinalDrainMilliseconds = 3000;
 // A new frame is made only when the terminal has taken the last one but this much: the
 // kernel's buffers (a pty's, a socket's) would otherwise hold seconds of frames on a
 // slow link, and a key's answer would wait behind them.
@@ -88,6 +87,10 @@ class TerminalHost final : public Host {
     if (!link_.graphics.empty()) settings.graphicsSet = GraphicsTierFromName(link_.graphics, &settings.graphics);
     if (!terminal_session::Begin(link_, error)) return false;
     output_.Reset(link_.outputFd, link_.outputFilter);
+    // The size before the questions: a size the terminal reports meanwhile (a telnet
+    // client's NAWS comes at once) is kept.
+    columns_ = caller_limits::ClampWindow(link_.columns);
+    rows_ = caller_limits::ClampWindow(link_.rows);
     std::string early = Detect(settings.queryMilliseconds);
     if (link_.inputFilter) settings.terminalType = LowerCase(link_.inputFilter->TerminalType());
     options_ = DecideTerminalOptions(settings, replies_);
@@ -97,8 +100,6 @@ class TerminalHost final : public Host {
     const char* stats = std::getenv("MORVA_TERM_STATS");
     stats_ = stats && *stats && *stats != '0';
     if (stats_) pacer_.KeepStatistics();
-    columns_ = link_.columns;
-    rows_ = link_.rows;
     ReadSize();
     cell_ = CellSizeFrom(replies_, columns_, rows_);
     StartScreen();
@@ -140,10 +141,12 @@ class TerminalHost final : public Host {
   bool StandardOutputIsConsole() const override { return true; }
 
   void AtExit(int) override {
-    if (!lost_) {
-      // The last screen stays on the terminal, with the cursor where the program left
-      // it (below the picture in graphics mode), for the shell's prompt.
-      output_.Drain(kFinalDrainMilliseconds);
+    // The last screen stays on the terminal, with the cursor where the program left it
+    // (below the picture in graphics mode), for the shell's prompt: all of it within
+    // one deadline. A terminal that has not taken what was on its way by then is not
+    // reading, and gets nothing more.
+    const uint64_t deadline = Now() + timing::TicksFromMicroseconds(caller_limits::kLastWordsMilliseconds * 1000ull);
+    if (!lost_ && output_.Drain(MillisecondsUntil(deadline))) {
       if (!tooSmall_) {
         Draw(Now(), SIZE_MAX, true);
         if (shown_ != Shown::Text) {
@@ -152,8 +155,7 @@ class TerminalHost final : public Host {
           output_.Add(end);
         }
       }
-      output_.Drain(kFinalDrainMilliseconds);
-      SettleReplies();
+      if (output_.Drain(MillisecondsUntil(deadline))) SettleReplies(deadline);
     }
     terminal_session::Restore();
     if (stats_) PrintStatistics();
@@ -167,26 +169,34 @@ class TerminalHost final : public Host {
  private:
   // Reads the answers still owed, so that none arrives after the end as if typed at the
   // shell's prompt.
-  void SettleReplies() {
+  void SettleReplies(uint64_t deadline) {
     if (!acknowledges_) return;
     std::string rest;
-    ReadReplies(Now() + timing::TicksFromMicroseconds(1'000'000), [&] { return replyFilter_.answers() >= asked_; },
-                &rest);
+    ReadReplies(std::min(deadline, Now() + timing::TicksFromMicroseconds(1'000'000)),
+                [&] { return replyFilter_.answers() >= asked_; }, &rest);
+  }
+
+  int MillisecondsUntil(uint64_t deadline) {
+    uint64_t now = Now();
+    return now >= deadline ? 0 : static_cast<int>(timing::MicrosecondsFromTicks(deadline - now) / 1000);
   }
 
   // Reads the terminal's replies until `done` holds, the input ends or `deadline` passes;
   // what else came (keys) goes to `passed`.
   template <typename Done>
   void ReadReplies(uint64_t deadline, Done done, std::string* passed) {
-    while (!done()) {
+    while (!done() && !flooded_) {
       uint64_t now = Now();
       if (now >= deadline) return;
       pollfd p{link_.inputFd, POLLIN, 0};
       int ms = static_cast<int>(timing::MicrosecondsFromTicks(deadline - now) / 1000) + 1;
       if (::poll(&p, 1, ms) <= 0) continue;
       uint8_t buf[512];
-      ssize_t n = ::read(link_.inputFd, buf, sizeof buf);
-      if (n <= 0) return;
+      long n = ReadLink(link_.inputFd, buf, sizeof buf);
+      if (n <= 0) {
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+        return;
+      }
       std::string bytes = Unfilter(buf, static_cast<size_t>(n));
       replyFilter_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), passed);
     }
@@ -215,10 +225,17 @@ class TerminalHost final : public Host {
       link_.inputFilter->Filter(data, size, &out);
       std::string reply;
       link_.inputFilter->TakeReply(&reply);
-      if (!reply.empty()) {
-        // Sent now; a link lost meanwhile shows at the next look at it.
-        output_.AddUnfiltered(reply);
-        output_.Flush();
+      if (!reply.empty() && !flooded_) {
+        // Sent now; a link lost meanwhile shows at the next look at it. A caller who
+        // keeps asking without reading the answers is taken as lost (at the next Pump).
+        if (output_.Empty()) repliesWaiting_ = 0;
+        repliesWaiting_ += reply.size();
+        if (repliesWaiting_ > caller_limits::kMaxWaitingReplyBytes) {
+          flooded_ = true;
+        } else {
+          output_.AddUnfiltered(reply);
+          output_.Flush();
+        }
       }
       int c = 0, r = 0;
       if (link_.inputFilter->SizeChanged(&c, &r)) SetSize(c, r);
@@ -235,6 +252,8 @@ class TerminalHost final : public Host {
   }
 
   void SetSize(int columns, int rows) {
+    columns = caller_limits::ClampWindow(columns);
+    rows = caller_limits::ClampWindow(rows);
     if (columns == columns_ && rows == rows_) return;
     columns_ = columns;
     rows_ = rows;
@@ -266,11 +285,11 @@ class TerminalHost final : public Host {
       endSignal_ = sig;
       // A hang-up means the terminal is gone: nothing more is drawn.
       if (sig == SIGHUP) lost_ = true;
-      ExitProgram(128 + sig);
+      ExitProgram(sig == SIGHUP ? link_.lostStatus : 128 + sig);
     }
     if (terminal_session::TakeResize()) ReadSize();
     ListenToSpeaker();
-    if (!output_.Flush()) Lost();
+    if (flooded_ || !output_.Flush()) Lost();
     ReadInput();
     FeedKeys();
     // A launcher's limit, once the keys that came are counted: the program ends as on a
@@ -290,13 +309,16 @@ class TerminalHost final : public Host {
 
   [[noreturn]] void Lost() {
     lost_ = true;
-    ExitProgram(kLinkLostStatus);
+    ExitProgram(link_.lostStatus);
   }
 
   bool Reading() const { return queue_.size() < kMaxQueuedKeys && keys_->Room() > 0; }
 
+  // At most a step's worth of input (caller_limits.h): the rest waits in the kernel for
+  // the next step, after the screen and the limits have had their turn.
   void ReadInput() {
-    while (Reading()) {
+    size_t budget = caller_limits::kMaxInputPerStep;
+    while (Reading() && budget > 0) {
       pollfd p{link_.inputFd, POLLIN, 0};
       if (::poll(&p, 1, 0) <= 0) return;
       if (!(p.revents & POLLIN)) {
@@ -304,8 +326,8 @@ class TerminalHost final : public Host {
         return;
       }
       uint8_t buf[1024];
-      size_t room = std::min(sizeof buf, keys_->Room());
-      ssize_t n = ::read(link_.inputFd, buf, room);
+      size_t room = std::min({sizeof buf, keys_->Room(), budget});
+      long n = ReadLink(link_.inputFd, buf, room);
       if (n == 0) Lost();  // end of input: the terminal is gone
       if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
@@ -316,6 +338,7 @@ class TerminalHost final : public Host {
       replyFilter_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &keys);
       keys_->Push(reinterpret_cast<const uint8_t*>(keys.data()), keys.size());
       heldSince_ = replyFilter_.Holding() ? (heldSince_ ? heldSince_ : Now()) : 0;
+      budget -= static_cast<size_t>(n);
       if (static_cast<size_t>(n) < room) return;
     }
   }
@@ -627,6 +650,8 @@ class TerminalHost final : public Host {
   uint64_t behindDelivered_ = 0;
   bool speakerOn_ = false;
   bool lost_ = false;
+  size_t repliesWaiting_ = 0;  // protocol answers queued since the output was last empty
+  bool flooded_ = false;       // more than that: the link is taken as lost
   int endSignal_ = 0;
   bool stats_ = false;
   uint64_t frames_ = 0;

@@ -10,10 +10,6 @@
 #include "host.h"
 #include "terminal_link.h"
 
-// What a program that ends because its link is gone (end of input, a failed write,
-// SIGHUP) exits with, when no signal is raised again for it.
-constexpr int kLinkLostStatus = 129;
-
 // Whether standard input and output are a terminal, so the frontend can run there.
 bool TerminalAvailable();
 // The frontend on standard input and output.

@@ -105,6 +105,28 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
   bytes.reserve(size);
   for (size_t i = 0; i < size; ++i) {
     uint8_t b = data[i];
+    if (utf8_) {
+      // A C1 control (0x80-0x9F) that continues no UTF-8 character is no key, and the
+      // decoder would read 0x9B as CSI and 0x8F as SS3: the eight-bit forms of sequences
+      // the reply filter never saw (CSI $ Z crashes libtermkey).
+      const bool continues = continuation_ > 0 && b >= 0x80 && b <= 0xBF;
+      continuation_ = continues ? continuation_ - 1 : b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 && b <= 0xEF ? 2
+                                                    : b >= 0xC2 && b <= 0xDF ? 1 : 0;
+      if (!continues && b >= 0x80 && b <= 0x9F) continue;
+    }
+    // An intermediate byte (space to /) inside a CSI: no key has one, and libtermkey
+    // crashes on some (CSI $ Z). The reply filter drops whole CSIs with one, but a CSI
+    // it let go (the Escape time-out, a string it released) may come on after: the byte
+    // is left out. A CSI ends where libtermkey ends it, at the first byte 0x40-0x7F, and
+    // ESC [ starts one even inside another (libtermkey may have given the first up).
+    if (afterEscape_ && b == '[') {
+      inCsi_ = true;
+      afterEscape_ = false;
+    } else {
+      if (inCsi_ && b >= 0x20 && b <= 0x2F) continue;
+      if (b >= 0x40 && b <= 0x7F) inCsi_ = false;
+      afterEscape_ = b == 0x1B;
+    }
     bool wasCr = afterCr_;
     afterCr_ = b == '\r';
     if (wasCr && (b == '\n' || b == 0)) continue;
@@ -143,6 +165,18 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
 
 void TerminalKeys::Emit(const void* keyPtr, std::vector<TerminalKey>* out) {
   const TermKeyKey& key = *static_cast<const TermKeyKey*>(keyPtr);
+  // libtermkey fills some keys from memory it never set (CSI = 1 R, CSI ; 1 u): a type
+  // or key symbol it does not have, a code point past Unicode or text without its end
+  // is no key. The enums are looked at as plain ints, which any value is.
+  int type = 0, sym = 0;
+  static_assert(sizeof key.type == sizeof type && sizeof key.code.sym == sizeof sym);
+  std::memcpy(&type, &key.type, sizeof type);
+  if (type < TERMKEY_TYPE_UNKNOWN_CSI || type > TERMKEY_TYPE_OSC) return;
+  std::memcpy(&sym, &key.code.sym, sizeof sym);
+  if (type == TERMKEY_TYPE_KEYSYM && (sym <= TERMKEY_SYM_NONE || sym >= TERMKEY_N_SYMS)) return;
+  if (type == TERMKEY_TYPE_UNICODE &&
+      (key.code.codepoint < 0 || key.code.codepoint > 0x10FFFF || !std::memchr(key.utf8, 0, sizeof key.utf8)))
+    return;
   PcModifiers mods = ModifiersOf(key);
   switch (key.type) {
     case TERMKEY_TYPE_UNICODE: {
@@ -227,7 +261,7 @@ void TerminalKeys::Decode(std::vector<TerminalKey>* out, bool force) {
   }
   waiting_ = false;
   for (;;) {
-    TermKeyKey key;
+    TermKeyKey key{};
     TermKeyResult r = force ? termkey_getkey_force(tk_->tk, &key) : termkey_getkey(tk_->tk, &key);
     if (r == TERMKEY_RES_KEY) {
       Emit(&key, out);

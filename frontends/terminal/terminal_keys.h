@@ -54,5 +54,8 @@ class TerminalKeys {
   bool del127IsDelete_;
   std::vector<TerminalKey> ready_;  // decoded ahead of the bytes still in libtermkey
   bool afterCr_ = false;
+  int continuation_ = 0;  // UTF-8 continuation bytes still to come
+  bool afterEscape_ = false;  // the last byte was ESC
+  bool inCsi_ = false;        // within a CSI's parameters
   bool waiting_ = false;
 };

@@ -32,6 +32,11 @@ class LinkFilter {
   virtual bool TerminalTypePending() const { return false; }
 };
 
+// What a program that ends because its link is gone (end of input, a failed write,
+// SIGHUP) exits with, when no signal is raised again for it and the launcher says no
+// other (TerminalLink::lostStatus): 128 plus SIGHUP.
+constexpr int kLinkLostStatus = 129;
+
 // A limit on the session: when it passes, the program ends with `status` (nothing
 // half-typed is saved, as when the link is lost), and the terminal gets its last screen
 // and its modes back as at a normal end; what to say then is the launcher's business.
@@ -70,7 +75,44 @@ struct TerminalLink {
   // the end, for a parent that looks for it; otherwise the process exits with 128 plus
   // its number (a hang-up: kLinkLostStatus), for a launcher that documents statuses.
   bool raiseEndSignal = true;
+  // What the program exits with when the link is lost (a hang-up included).
+  int lostStatus = kLinkLostStatus;
 };
+
+// Writes to a link's descriptor without ever waiting, and without touching the
+// descriptor's flags, which belong to whoever handed it over (a BBS keeps the socket
+// after the door): a socket is sent to with MSG_DONTWAIT; anything else (a terminal, a
+// pipe) through a descriptor of our own, opened non-blocking on the same file; where
+// that cannot be opened, only after a poll that says there is room, a little at a
+// time. Write and WriteWithin are safe in a signal handler.
+class LinkWriter {
+ public:
+  LinkWriter() = default;
+  ~LinkWriter() { Close(); }
+  LinkWriter(const LinkWriter&) = delete;
+  LinkWriter& operator=(const LinkWriter&) = delete;
+
+  void Open(int fd);
+  void Close();
+  // Writes what fits now: the bytes written, or -1 with errno (EAGAIN: no room now).
+  long Write(const char* data, size_t size);
+  // Writes everything within `milliseconds`; false when lost or not done by then.
+  bool WriteWithin(const char* data, size_t size, int milliseconds);
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  int own_ = -1;  // our own non-blocking descriptor of the same file, or -1
+  bool socket_ = false;
+};
+
+// Whether `a` and `b` are the same terminal device (standard error on the screen's
+// terminal, say).
+bool SameTerminal(int a, int b);
+
+// Reads what is there from a link's descriptor without waiting (MSG_DONTWAIT on a
+// socket; elsewhere a read, which a poll has said will not wait).
+long ReadLink(int fd, void* buffer, size_t size);
 
 // The bytes on their way out: sent without blocking, as fast as the link takes them.
 // The host adds a frame only once the last one is gone, so at most one frame waits here.
@@ -96,7 +138,7 @@ class LinkOutput {
 
  private:
   int fd_ = -1;
-  bool socket_ = false;  // sent with MSG_NOSIGNAL: a lost peer is an error, never a signal
+  LinkWriter writer_;
   LinkFilter* filter_ = nullptr;
   std::string pending_;
   size_t sent_ = 0;

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "caller_limits.h"
 
 namespace terminal_session {
 namespace {
@@ -23,13 +24,14 @@ struct State {
   bool haveTermios = false;
   termios savedTermios{};
   int termiosFd = -1;
-  int savedOutputFlags = -1;
-  int savedInputFlags = -1;
   int heldStderr = -1;   // where fd 2 goes meanwhile
   int savedStderr = -1;  // the real standard error
   int wakeRead = -1, wakeWrite = -1;
 };
 State state;
+// The restore's bytes go out through this, with a deadline: never blocked on a far end
+// that stopped reading.
+LinkWriter restoreWriter;
 volatile sig_atomic_t endSignal = 0;
 volatile sig_atomic_t resized = 0;
 std::atomic<bool> restored{false};
@@ -38,20 +40,6 @@ constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Colours back to the terminal's own, the cursor shown.
 constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h";
-
-void WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;
-    }
-  }
-}
 
 void Wake() {
   if (state.wakeWrite >= 0) {
@@ -85,9 +73,7 @@ void AtProcessExit() { Restore(); }
 
 // Standard error is held back while the screen is drawn on the terminal it points at.
 void HoldStderr(int outputFd) {
-  struct stat err, out;
-  if (!isatty(2) || fstat(2, &err) != 0 || fstat(outputFd, &out) != 0) return;
-  if (!S_ISCHR(err.st_mode) || err.st_rdev != out.st_rdev) return;
+  if (!SameTerminal(2, outputFd)) return;
   int hold = memfd_create("morva-stderr", MFD_CLOEXEC);
   if (hold < 0) return;
   int saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
@@ -108,7 +94,8 @@ void ReleaseStderr() {
   for (;;) {
     ssize_t n = pread(state.heldStderr, buf, sizeof buf, at);
     if (n <= 0) break;
-    WriteAll(2, buf, static_cast<size_t>(n));
+    // The same terminal as the screen's (HoldStderr): within a deadline as well.
+    if (!restoreWriter.WriteWithin(buf, static_cast<size_t>(n), caller_limits::kRestoreMilliseconds)) break;
     at += n;
   }
   close(state.savedStderr);
@@ -140,20 +127,18 @@ bool Begin(const TerminalLink& link, std::string* error) {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    // Keys typed ahead stay: the modes change once what was written has gone out.
-    if (tcsetattr(link.inputFd, TCSADRAIN, &raw) != 0) {
+    // Keys typed ahead stay. At once, not once what was written has gone out: a
+    // terminal that does not read would hold that for ever.
+    if (tcsetattr(link.inputFd, TCSANOW, &raw) != 0) {
       *error = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
       return false;
     }
     state.haveTermios = true;
     state.termiosFd = link.inputFd;
   }
-  state.savedOutputFlags = fcntl(link.outputFd, F_GETFL);
-  if (state.savedOutputFlags >= 0) fcntl(link.outputFd, F_SETFL, state.savedOutputFlags | O_NONBLOCK);
-  if (link.inputFd != link.outputFd) {
-    state.savedInputFlags = fcntl(link.inputFd, F_GETFL);
-    if (state.savedInputFlags >= 0) fcntl(link.inputFd, F_SETFL, state.savedInputFlags | O_NONBLOCK);
-  }
+  // The descriptors' own flags are left as they are (they are shared with whoever
+  // started us): writes go through a LinkWriter, reads follow a poll.
+  restoreWriter.Open(link.outputFd);
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
     state.wakeRead = pipeFds[0];
@@ -184,11 +169,10 @@ bool Begin(const TerminalLink& link, std::string* error) {
 
 void Restore() {
   if (!state.active || restored.exchange(true)) return;
-  if (state.savedOutputFlags >= 0) fcntl(state.outputFd, F_SETFL, state.savedOutputFlags);
-  if (state.savedInputFlags >= 0) fcntl(state.inputFd, F_SETFL, state.savedInputFlags);
-  WriteAll(state.outputFd, kRestoreBytes, sizeof kRestoreBytes - 1);
-  if (state.haveTermios) tcsetattr(state.termiosFd, TCSADRAIN, &state.savedTermios);
+  restoreWriter.WriteWithin(kRestoreBytes, sizeof kRestoreBytes - 1, caller_limits::kRestoreMilliseconds);
+  if (state.haveTermios) tcsetattr(state.termiosFd, TCSANOW, &state.savedTermios);
   ReleaseStderr();
+  restoreWriter.Close();
   // The handlers of the end signals go back to the defaults; SIGWINCH is harmless.
   for (int sig : kEndSignals) signal(sig, SIG_DFL);
   for (int sig : kCrashSignals) signal(sig, SIG_DFL);

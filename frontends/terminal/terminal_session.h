@@ -2,9 +2,11 @@
 // normal end, a runtime error, Ctrl+Break, SIGTERM and SIGHUP (which end the program
 // through the host), a lost terminal, and a crash signal (SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL, SIGABRT), after which the signal is raised again with its default action.
-// Restoring means: colours reset, the cursor shown, the tty's modes and the output's
-// flags as they were, and what the program wrote to standard error meanwhile (held
-// while the screen is drawn on the same terminal) written out after.
+// Restoring means: colours reset, the cursor shown (sent within a deadline: a far end
+// that stopped reading does not hold the way out), the tty's modes as they were, and
+// what the program wrote to standard error meanwhile (held while the screen is drawn on
+// the same terminal) written out after. The descriptors' flags are never changed (they
+// are shared with whoever started the program), so a killed process leaves them too.
 #pragma once
 #include <string>
 
@@ -12,8 +14,7 @@
 
 namespace terminal_session {
 
-// Sets raw mode (when the link is a tty), non-blocking output, the signal handlers and
-// the exit handler. False with a message when the tty's modes cannot be read or set.
+// Sets raw mode (when the link is a tty), the signal handlers and the exit handler. False with a message when the tty's modes cannot be read or set.
 bool Begin(const TerminalLink& link, std::string* error);
 // Restores everything; idempotent. Safe to call from a signal handler.
 void Restore();

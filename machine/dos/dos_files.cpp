@@ -15,8 +15,6 @@
 
 namespace {
 
-// Room for any name: 255 code page 437 characters take at most 765 bytes of UTF-8.
-constexpr size_t kHostNameSize = 4096;
 
 bool MatchIgnoringCaseIn(const char* dir, char* part, size_t length) {
   DIR* d = opendir(dir);  // opens directories only: nothing else is touched
@@ -110,7 +108,8 @@ int DosOpen(DosFile* file, const uint8_t* name, uint16_t recordSize) {
   if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
   // Another node may take the name between the check and the open: the flags keep that
   // open from blocking or taking a terminal, and the check is made again on what opened.
-  int fd = ::open(hostName, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // Read-only: the viewer reads, and a file it may not write is still shown.
+  int fd = ::open(hostName, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return ErrorFromErrno(errno, hostName);
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

@@ -45,7 +45,8 @@ constexpr int kDosShortWrite = 101;
 // Creates or truncates a file in the current directory for writing records of
 // `recordSize` bytes.
 int DosCreate(DosFile* file, const uint8_t* name, uint16_t recordSize);
-// Opens an existing regular file for reading and writing.
+// Opens an existing regular file for reading (the viewer): read-only, so a file the
+// program may not write is still shown; a write to it is refused with 5.
 int DosOpen(DosFile* file, const uint8_t* name, uint16_t recordSize);
 int DosReadRecord(DosFile* file, void* record);
 int DosWriteRecord(DosFile* file, const void* record);

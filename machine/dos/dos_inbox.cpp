@@ -27,8 +27,6 @@ namespace {
 // A name as the program gives it, in code page 437: at most 255 characters, and room
 // for the number a taken name gets.
 constexpr size_t kNameSize = 256 + 8;
-// The same in UTF-8, three bytes a character at most.
-constexpr size_t kHostNameSize = 3 * kNameSize;
 constexpr int kMaxNumber = 9999;
 // Saves open at once; the program has one.
 constexpr int kMaxPendingSaves = 4;
@@ -360,7 +358,8 @@ int InboxOpen(DosFile* file, const uint8_t* name) {
   if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
   struct stat log;
   if (fstatat(inbox.dir, kInboxLogName, &log, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, log)) return kDosAccessDenied;
-  const int fd = OpenBeneath(host, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  // Read-only, as outside door mode (dos_files.cpp).
+  const int fd = OpenBeneath(host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return OpenError(errno, host);
   struct stat opened;
   if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(st, opened)) {

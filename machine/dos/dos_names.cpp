@@ -10,9 +10,6 @@
 
 namespace {
 
-// Room for a directory part of any name: 255 code page 437 characters take at most 765
-// bytes of UTF-8.
-constexpr size_t kHostNameSize = 4096;
 
 char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

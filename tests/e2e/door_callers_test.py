@@ -207,7 +207,7 @@ class SocketActivated(unittest.TestCase):
                 first = self.turned_away(l, opening, 69)
                 # The first hangs up: its node is free for the next.
                 first.close()
-                self.assertEqual([69, 129], l.wait_statuses(2), l.text())
+                self.assertEqual([69, 74], l.wait_statuses(2), l.text())
                 third = Caller(l.port, opening)
                 third.wait_text(b"A R T I S T")
                 third.close()
@@ -330,7 +330,7 @@ class OpenSsh(unittest.TestCase):
     def test_ssh_without_a_terminal_is_refused_with_its_line(self):
         command = [a for a in self.ssh if a != "-tt"] + ["-T"]
         r = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE)
-        self.assertEqual(1, r.returncode, r.stderr)
+        self.assertEqual(71, r.returncode, r.stderr)
         self.assertEqual(b"\r\nThis door needs a terminal: call with ssh -t (or a terminal of your own).\r\n", r.stdout)
         self.assertNotIn(b"morvadoor", r.stderr)
         self.assertEqual([], os.listdir(self.inbox))
@@ -354,10 +354,10 @@ class DeploymentFiles(unittest.TestCase):
         self.assertEqual(MORVADOOR, args[0])
         r = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE)
         if kind == "stdio":
-            self.assertEqual(1, r.returncode, r.stderr)
+            self.assertEqual(71, r.returncode, r.stderr)
             self.assertIn(b"This door needs a terminal", r.stdout)
         else:
-            self.assertEqual(2, r.returncode, r.stderr)
+            self.assertEqual(64, r.returncode, r.stderr)
             self.assertIn(b"needs a connected socket", r.stderr)
 
     def test_systemd_units_verify(self):

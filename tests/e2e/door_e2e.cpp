@@ -173,3 +173,9 @@ std::string LastLine(const TerminalScreen& t) {
 
 
 bool AtTheTitleMenu(TerminalScreen& t) { return t.WaitForText(24, "A R T I S T"); }
+
+char ProcessState(pid_t pid) {
+  std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}

@@ -1,6 +1,8 @@
 // What the door's end-to-end tests share: drop files as BBS software writes them, the
 // keys of a whole artist application and the record they must give, the inbox's log.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,8 +14,9 @@ const std::string kDoor = MORVADOOR_BINARY;
 const std::string kApplicant = APPLICANT_BINARY;
 const std::string kBoardAd = BOARDAD_BINARY;
 
-// The door's own exit statuses.
-constexpr int kUsageStatus = 2, kIdleStatus = 75, kTimeUpStatus = 76, kLinkLostStatus = 129;
+// The door's own exit statuses (sysexits numbers, which no program status uses).
+constexpr int kUsageStatus = 64, kDropFileStatus = 65, kInboxStatus = 73, kLinkLostStatus = 74, kIdleStatus = 75,
+              kTimeUpStatus = 76;
 
 struct Caller {
   std::string alias = "Zephyr";
@@ -69,3 +72,6 @@ bool AtTheTitleMenu(TerminalScreen& t);
 std::string LastLine(const TerminalScreen& t);
 // What the door says when the time left is used up.
 const std::string kTimeUpGoodbye = "Time is up. Goodbye.";
+
+// The state letter of a process (R, S, T when stopped, ...), from /proc; 0 if unknown.
+char ProcessState(pid_t pid);

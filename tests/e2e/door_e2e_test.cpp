@@ -4,6 +4,7 @@
 // the inbox read back byte for byte.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -143,11 +144,19 @@ TEST_F(DoorSocket, TwoNodesSavingTheSameNameAtOnceKeepBoth) {
     ASSERT_TRUE(AtTheTitleMenu(peers[i])) << peers[i].err();
     peers[i].Send(ArtistFormKeys(answers[i], false));
   }
-  // Both wait on the last field with its answer typed: the next Enter saves.
+  // Both wait on the last field with its answer typed: the next Enter saves. Both doors
+  // are stopped, each is given its Enter, and both go on at the same moment: their saves
+  // start together and race for the name (on two cores, side by side). Whether they
+  // interleave inside the save is up to the scheduler: the inbox lock's own proof is the
+  // gated test of twelve processes in dos_inbox_test.cpp; this one shows two whole
+  // doors racing keep both records, each logged with its node.
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(peers[i].WaitForTextAnywhere(answers[i][23])) << peers[i].err();
   EXPECT_TRUE(Entries(inbox).empty());
+  for (TelnetPeer& p : peers) ASSERT_EQ(0, kill(p.pid(), SIGSTOP));
+  for (TelnetPeer& p : peers) ASSERT_TRUE(p.WaitFor([&] { return ProcessState(p.pid()) == 'T'; }));
   peers[0].Send("\r");
   peers[1].Send("\r");
+  for (TelnetPeer& p : peers) kill(p.pid(), SIGCONT);
   // Both callers' screens are kept up with (their doors wait for the terminal's answers).
   ASSERT_TRUE(peers[0].WaitFor([&] {
     peers[1].Pump(0);
@@ -205,7 +214,7 @@ TEST_F(DoorSocket, AMalformedDropFileEndsWithOneLineAndSendsTheCallerNothing) {
     if (!c.content.empty()) WriteFile(path, c.content);
     TelnetPeer peer;
     ASSERT_TRUE(peer.Start(kDoor, {"--inbox", d.path(), path, "applicant"}, d.path()));
-    EXPECT_EQ(kUsageStatus, peer.WaitExit());
+    EXPECT_EQ(kDropFileStatus, peer.WaitExit());
     std::string err = peer.err();
     EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
     EXPECT_EQ('\n', err.empty() ? 0 : err.back()) << err;
@@ -225,6 +234,45 @@ namespace {
 // A caller who types a whole form before the title menu shows: the keys come while the
 // door asks the terminal what it is, and reach the key decoder all at once, far more
 // than its buffer holds. None is lost.
+// The door's own outcomes before any caller is served each have a status of their own,
+// in the sysexits range (a program's own are 0, 2-5, 100-101 and 255), and --help lists
+// every status there is.
+TEST_F(DoorSocket, TheDoorsOwnOutcomesHaveStatusesNoProgramUses) {
+  const std::string drop = WriteDoor32Sys(dir.path(), kDoorSocketFd, Caller{});
+  WriteFile(dir / "a-file", "");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {"an unknown option", {"--colour", "red", drop, "applicant"}, kUsageStatus},
+      {"no program", {drop}, kUsageStatus},
+      {"no drop file", {"--inbox", inbox, dir / "NOPE.SYS", "applicant"}, kDropFileStatus},
+      {"an inbox that is missing", {"--inbox", dir / "missing", drop, "applicant"}, kInboxStatus},
+      {"an inbox that is a file", {"--inbox", dir / "a-file", drop, "applicant"}, kInboxStatus},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TelnetPeer peer;
+    ASSERT_TRUE(peer.Start(kDoor, c.args, dir.path()));
+    EXPECT_EQ(c.status, peer.WaitExit()) << peer.err();
+    EXPECT_EQ("", peer.raw());
+    const std::string err = peer.err();
+    EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+  }
+  TelnetPeer help;
+  ASSERT_TRUE(help.Start(kDoor, {"--help"}, dir.path()));
+  EXPECT_EQ(0, help.WaitExit());
+  const std::string text = help.out();
+  EXPECT_EQ("", help.err());
+  for (int status : {0, 255, kUsageStatus, kDropFileStatus, 71, kInboxStatus, kLinkLostStatus, kIdleStatus,
+                     kTimeUpStatus}) {
+    EXPECT_NE(std::string::npos, text.find("\n  " + std::to_string(status))) << status << " is not listed:\n" << text;
+  }
+  for (const char* item : {"--inbox", "--charset", "--idle", "--help", "TERM", "MORVA_TERM_GRAPHICS", "Ctrl+C"})
+    EXPECT_NE(std::string::npos, text.find(item)) << item;
+}
+
 TEST_F(DoorSocket, KeysTypedBeforeTheFirstScreenAreAllKept) {
   std::vector<std::string> answers = ArtistAnswers("ahead");
   TelnetPeer peer;

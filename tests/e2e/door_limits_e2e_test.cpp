@@ -4,13 +4,18 @@
 // it was: nothing half-typed is saved, nothing already there is touched.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <chrono>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "door_e2e.h"
+#include "pty_terminal.h"
 #include "telnet_peer.h"
 
 namespace {
@@ -111,6 +116,35 @@ TEST_F(DoorLimits, TheIdleLimitAndTheTimeLeftEndTheDoorWithAGoodbyeAndNothingSav
     EXPECT_EQ(Describe(before), Describe(TakeSnapshot(inbox)));
     EXPECT_TRUE(before == TakeSnapshot(inbox));
   }
+}
+
+// The time limit passes while the last field's Enter is on its way: the door is stopped
+// with the whole form typed, the Enter is sent, and the door goes on only once its time
+// is up. The Enter and the limit arrive together; the limit wins, and nothing is saved
+// (the program never gets to the key). A stdio door on a terminal, whose DOOR.SYS gives
+// the time in seconds.
+TEST_F(DoorLimits, TheTimeLimitStrikingWithTheLastEnterSavesNothing) {
+  constexpr int kSeconds = 30;  // the form is typed well within it, even on a loaded machine
+  std::vector<std::string> answers = ArtistAnswers("late");
+  PtyTerminal t(80, 25);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(t.Start(kDoor, {"--inbox", inbox, WriteDoorSys(dir.path(), Caller{}, kSeconds), "applicant"},
+                      dir.path()));
+  ASSERT_TRUE(AtTheTitleMenu(t));
+  t.Send(ArtistFormKeys(answers, false));
+  ASSERT_TRUE(t.WaitForTextAnywhere(answers[23]));
+  ASSERT_LT(std::chrono::steady_clock::now(), started + std::chrono::seconds(kSeconds)) << "typed too late";
+  ASSERT_EQ(0, kill(t.pid(), SIGSTOP));
+  ASSERT_TRUE(t.WaitFor([&] { return ProcessState(t.pid()) == 'T'; }));
+  t.Send("\r");
+  // The door's time, which counts from after this test's clock started, is up.
+  const auto up = started + std::chrono::seconds(kSeconds + 1);
+  while (std::chrono::steady_clock::now() < up) ::poll(nullptr, 0, 100);
+  ASSERT_EQ(0, kill(t.pid(), SIGCONT));
+  EXPECT_EQ(kTimeUpStatus, t.WaitExit());
+  EXPECT_EQ(kTimeUpGoodbye, LastLine(t));
+  EXPECT_EQ(Describe(before), Describe(TakeSnapshot(inbox)));
+  EXPECT_TRUE(before == TakeSnapshot(inbox));
 }
 
 }  // namespace

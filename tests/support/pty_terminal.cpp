@@ -41,6 +41,7 @@ PtyTerminal::~PtyTerminal() {
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
 }
 
 bool PtyTerminal::Start(const std::string& binary, const std::vector<std::string>& args, const std::string& workdir,
@@ -52,6 +53,7 @@ bool PtyTerminal::Start(const std::string& binary, const std::vector<std::string
   int slave = -1;
   if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) return false;
   tcgetattr(master_, &initialModes_);
+  slaveFlagsAtStart_ = fcntl(slave, F_GETFL);
   pid_ = fork();
   if (pid_ < 0) {
     close(slave);
@@ -66,7 +68,12 @@ bool PtyTerminal::Start(const std::string& binary, const std::vector<std::string
     SetTestTerminalEnvironment();
     ExecChild(binary, args, env);
   }
-  close(slave);
+  if (keepTerminal_) {
+    slave_ = slave;
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  } else {
+    close(slave);
+  }
   // Only this side holds the terminal: a program started later must not keep it open.
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -149,6 +156,27 @@ int PtyTerminal::WaitExit(int timeoutMs) {
     if (std::chrono::steady_clock::now() >= deadline) return -1;
     if (master_ >= 0) Pump(20);
     else ::poll(nullptr, 0, 20);
+  }
+}
+
+int PtyTerminal::terminalFlags() const { return slave_ >= 0 ? fcntl(slave_, F_GETFL) : slaveFlagsAtExit_; }
+
+int PtyTerminal::WaitExitWithoutReading(int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int wstatus = 0;
+    if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+      status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+      ended_ = true;
+      if (slave_ >= 0) {
+        slaveFlagsAtExit_ = fcntl(slave_, F_GETFL);
+        close(slave_);
+        slave_ = -1;
+      }
+      return status_;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    ::poll(nullptr, 0, 20);
   }
 }
 

@@ -29,6 +29,18 @@ class PtyTerminal : public TerminalScreen {
   // flags differ.
   std::string ModesChangedSinceStart() const;
 
+  // Keep a copy of the terminal's program side here, as a BBS keeps the line a stdio
+  // door runs on (call before Start): its file status flags can then be looked at
+  // (terminalFlags), and must be as they were. Reap with WaitExitWithoutReading then.
+  void KeepTerminal() { keepTerminal_ = true; }
+  // F_GETFL of the program side now, or as it was when the program was reaped.
+  int terminalFlags() const;
+  // As they were before the program started.
+  int terminalFlagsAtStart() const { return slaveFlagsAtStart_; }
+  // Reaps the program without reading its output (a user who stopped reading): its exit
+  // status as WaitExit gives it, -1 when it has not ended within `timeoutMs`.
+  int WaitExitWithoutReading(int timeoutMs);
+
   void Send(const std::string& bytes);
   // Reads to the end of the output and reaps the program: its exit status, or 128 +
   // the signal that ended it. -1 on the time-out.
@@ -52,6 +64,10 @@ class PtyTerminal : public TerminalScreen {
 
  private:
   int master_ = -1;
+  bool keepTerminal_ = false;
+  int slave_ = -1;  // the kept copy of the program side
+  int slaveFlagsAtExit_ = -1;
+  int slaveFlagsAtStart_ = -1;
   pid_t pid_ = -1;
   int status_ = -1;
   size_t readLimit_ = 0;

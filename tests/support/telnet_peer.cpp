@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ TelnetPeer::~TelnetPeer() {
     waitpid(pid_, nullptr, 0);
   }
   if (socket_ >= 0) close(socket_);
+  if (doorEnd_ >= 0) close(doorEnd_);
   if (outFd_ >= 0) close(outFd_);
   if (errFd_ >= 0) close(errFd_);
 }
@@ -70,6 +72,11 @@ bool TelnetPeer::Start(const std::string& binary, const std::vector<std::string>
                        const std::map<std::string, std::string>& env) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+  if (smallSendBuffer_) {
+    int size = 4096;
+    setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  }
+  doorEndFlagsAtStart_ = fcntl(pair[1], F_GETFL);
   outFd_ = memfd_create("door-stdout", MFD_CLOEXEC);
   errFd_ = memfd_create("door-stderr", MFD_CLOEXEC);
   if (outFd_ < 0 || errFd_ < 0) return false;
@@ -90,7 +97,8 @@ bool TelnetPeer::Start(const std::string& binary, const std::vector<std::string>
     SetTestTerminalEnvironment();
     ExecChild(binary, args, env);
   }
-  close(pair[1]);
+  if (keepDoorEnd_) doorEnd_ = pair[1];
+  else close(pair[1]);
   socket_ = pair[0];
   fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
   return true;
@@ -272,16 +280,66 @@ void TelnetPeer::TakeCommand(const TelnetCommand& c) {
   }
 }
 
+bool TelnetPeer::Reap() {
+  if (reaped_) return true;
+  if (pid_ <= 0) return false;
+  int wstatus = 0;
+  rusage usage{};
+  if (wait4(pid_, &wstatus, WNOHANG, &usage) != pid_) return false;
+  reaped_ = true;
+  peakRssKb_ = usage.ru_maxrss;
+  exitStatus_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  if (doorEnd_ >= 0) {
+    // The BBS's copy, as the door left it; closed now, so that the door's end is gone.
+    doorEndFlagsAtExit_ = fcntl(doorEnd_, F_GETFL);
+    close(doorEnd_);
+    doorEnd_ = -1;
+  }
+  return true;
+}
+
+bool TelnetPeer::Ended() { return Reap(); }
+
+int TelnetPeer::doorEndFlags() const { return doorEnd_ >= 0 ? fcntl(doorEnd_, F_GETFL) : doorEndFlagsAtExit_; }
+
+size_t TelnetPeer::FloodWithoutReading(const std::string& pattern, size_t total, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string block;
+  while (block.size() < 65536) block += pattern;
+  size_t sent = 0, at = 0;
+  while (sent < total && socket_ >= 0 && std::chrono::steady_clock::now() < deadline) {
+    size_t size = std::min(block.size() - at, total - sent);
+    ssize_t n = ::send(socket_, block.data() + at, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      at = (at + static_cast<size_t>(n)) % pattern.size();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) break;  // the door's end is gone
+    if (Reap()) break;
+    pollfd p{socket_, POLLOUT, 0};
+    ::poll(&p, 1, 20);
+  }
+  return sent;
+}
+
+int TelnetPeer::WaitExitWithoutReading(int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!Reap()) {
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    ::poll(nullptr, 0, 20);
+  }
+  return exitStatus_;
+}
+
 int TelnetPeer::WaitExit(int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    int wstatus = 0;
-    pid_t r = waitpid(pid_, &wstatus, WNOHANG);
-    if (r == pid_) {
-      reaped_ = true;
+    if (Reap()) {
       // Whatever it sent before it ended is in the socket: take it all.
       while (socket_ >= 0 && !ended_ && std::chrono::steady_clock::now() < deadline) Pump(50);
-      return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+      return exitStatus_;
     }
     if (std::chrono::steady_clock::now() >= deadline) return -1;
     if (socket_ >= 0 && !ended_) {

@@ -51,6 +51,32 @@ class TelnetPeer : public TerminalScreen {
   bool Start(const std::string& binary, const std::vector<std::string>& args, const std::string& workdir,
              const std::map<std::string, std::string>& env = {});
 
+  // Keep a copy of the door's end of the socket here, as a BBS keeps its caller's
+  // socket while the door runs and after (call before Start): its flags can then be
+  // looked at (doorEndFlags) and must be as the BBS left them. The copy is closed
+  // when the door is reaped.
+  void KeepDoorEnd() { keepDoorEnd_ = true; }
+  // The door's end gets a send buffer of a few kilobytes (call before Start): a caller
+  // who stops reading fills it with a frame or two, so the door's last words find no
+  // room.
+  void SmallSendBuffer() { smallSendBuffer_ = true; }
+  // The flags of the door's end as the BBS handed it over (before the door started).
+  int doorEndFlagsAtStart() const { return doorEndFlagsAtStart_; }
+  // The file status flags (F_GETFL) of the door's end: now, while the copy is kept, and
+  // as they were when the door was reaped; -1 when no copy is kept.
+  int doorEndFlags() const;
+
+  // A caller who sends without reading anything: repeats `pattern` until `total` bytes
+  // went out, the door has ended, or `timeoutMs` passed. Returns the bytes sent.
+  size_t FloodWithoutReading(const std::string& pattern, size_t total, int timeoutMs);
+  // Reaps the door without reading its output (a caller who stopped reading): its exit
+  // status as WaitExit gives it, -1 when it has not ended within `timeoutMs`.
+  int WaitExitWithoutReading(int timeoutMs);
+  // Whether the door has ended (is reaped, or can be now).
+  bool Ended();
+  // The door's peak resident memory in kilobytes, once it has been reaped (0 before).
+  long peakRssKb() const { return peakRssKb_; }
+
   // The caller types `keys`: each byte 255 goes as IAC IAC and each CR as Enter goes.
   void Send(const std::string& keys);
   // Bytes on the wire as they are (a test's own telnet commands).
@@ -88,8 +114,18 @@ class TelnetPeer : public TerminalScreen {
   void TakeByte(uint8_t b, std::string* shown);
   void TakeCommand(const TelnetCommand& c);
 
+  // Reaps the door if it has ended; true when it is reaped.
+  bool Reap();
+
   bool cp437_;
   bool answering_ = true;
+  bool keepDoorEnd_ = false;
+  bool smallSendBuffer_ = false;
+  int doorEndFlagsAtStart_ = -1;
+  int doorEnd_ = -1;            // the BBS's copy of the door's end
+  int doorEndFlagsAtExit_ = -1;
+  long peakRssKb_ = 0;
+  int exitStatus_ = -1;
   Enter enter_ = Enter::CrNul;
   std::string terminalType_ = "ANSI";
   int socket_ = -1;

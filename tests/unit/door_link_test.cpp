@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "caller_limits.h"
 #include "door_link.h"
 #include "drop_file.h"
 #include "telnet_codec.h"
@@ -136,6 +137,11 @@ TEST(DoorConnection, TelnetOnTheSocketIsTheLinksFilters) {
   ASSERT_TRUE(input->SizeChanged(&columns, &rows));
   EXPECT_EQ(80, columns);
   EXPECT_EQ(25, rows);
+  // Any other size within what a window can be: 40000 x 40000 cells would be gigabytes.
+  feed(IAC + SB + NAWS + Bytes({0x9c, 0x40, 0xff, 0xff, 0xff, 0xff}) + IAC + SE);
+  ASSERT_TRUE(input->SizeChanged(&columns, &rows));
+  EXPECT_EQ(caller_limits::kMaxWindow, columns);
+  EXPECT_EQ(caller_limits::kMaxWindow, rows);
 
   // Output: 255 doubled, everything else as it is.
   std::string wire;

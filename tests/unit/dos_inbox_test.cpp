@@ -649,6 +649,47 @@ TEST_F(DoorInbox, SaveLinksThroughProcWhereTheDescriptorCannotBeLinked) {
 // The viewer's names against an inbox with links in and out, a directory, a pipe and
 // the log; outside it a file that must never be opened or read. The same table runs
 // where the kernel lacks openat2: links are then refused, not followed.
+// The viewer only reads: its descriptor is read-only, in door mode and outside it, so a
+// file it may not write (outside door mode: on a read-only mount, which denies writing
+// to root as well) is shown, and a write through it is refused as DOS refuses one.
+TEST_F(DoorInbox, TheViewerOpensFilesReadOnly) {
+  constexpr int kMountRefused = 99;
+  const std::string ro = outside + "/ro";
+  ASSERT_EQ(0, mkdir(ro.c_str(), 0755));
+  std::ofstream(ro + "/KR-art.APP", std::ios::binary) << Record('R');
+  std::ofstream(inbox + "/KR-art.APP", std::ios::binary) << Record('R');
+  for (bool doorMode : {true, false}) {
+    SCOPED_TRACE(doorMode ? "door mode" : "outside door mode");
+    const std::string result = outer / "result";
+    const int status = InChild([&]() -> int {
+      if (!doorMode) {
+        DosFilesReset();
+        if (!OwnMountNamespace() || mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, ro.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+          std::ofstream(outer / "mount-error") << std::strerror(errno);
+          return kMountRefused;
+        }
+      }
+      DosFile f{-1, 2000};
+      const std::string name = doorMode ? "KR-art.APP" : ro + "/KR-art.APP";
+      if (int r = DosOpen(&f, Name(name), 2000)) return r;
+      std::string record(2000, '\0');
+      if (int r = DosReadRecord(&f, record.data())) return r;
+      std::ofstream(result) << (record == Record('R')) << (fcntl(f.handle, F_GETFL) & O_ACCMODE) << " "
+                            << DosWriteRecord(&f, record.data());
+      return DosClose(&f);
+    });
+    if (status == kMountRefused) {
+      const std::string why = "cannot bind-mount read-only here: " + Contents(outer / "mount-error");
+      if (RunningInCi()) FAIL() << why;
+      GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(0, status);
+    // Read whole, opened O_RDONLY (0), and a write refused.
+    EXPECT_EQ("10 " + std::to_string(kDosAccessDenied), Contents(result));
+  }
+}
+
 TEST_F(DoorInbox, ViewerOpensOnlyFilesInTheInbox) {
   const std::string secret = outside + "/secret.APP";
   std::ofstream(secret, std::ios::binary) << Record('S');

@@ -28,6 +28,7 @@
 #include "rotozoom.h"
 #include "screen_render.h"
 #include "session_limits.h"
+#include "caller_limits.h"
 #include "terminal_detect.h"
 #include "terminal_keys.h"
 #include "terminal_options.h"
@@ -124,6 +125,17 @@ TEST(TerminalKeys, SequencesAndControlsBecomeThePcKeystrokes) {
       {"Ctrl+Left", "\x1b[1;5D", {K(0x73, 0)}},
       {"F11 is no key the BIOS knows", "\x1b[23~", {}},
       {"keys typed together, a paste", "ab\rc", {K(0x1E, 'a'), K(0x30, 'b'), K(0x1C, 13), K(0x2E, 'c')}},
+      // libtermkey fills these from memory it never set: no key (the keys after them are).
+      {"a key of no symbol", "\x1b[;337ua", {K(0x1E, 'a')}},
+      {"a key of no type", "\x1b[=1Ra", {K(0x1E, 'a')}},
+      // Eight-bit CSI and SS3 (which continue no UTF-8 character) are no keys, and what
+      // follows them is typed text: libtermkey crashes on 0x9B $ Z. A UTF-8 character
+      // with such a byte inside (U+00C9, C3 89) is a character.
+      {"eight-bit CSI and SS3", "\x9b$Z\x8fP\xc3\x89",
+       {K(0x05, '$'), K(0x2C, 'Z'), K(0x19, 'P'), K(0, 0x90)}},
+      // An intermediate byte in a CSI (which the reply filter let go) is left out:
+      // libtermkey crashes on CSI $ Z. Shift+Tab is what is left.
+      {"a CSI with an intermediate byte", "\x1b[1$Za", {K(0x0F, 0), K(0x1E, 'a')}},
   };
   for (const KeyCase& c : cases) {
     TerminalKeys keys(true, c.bbs);
@@ -135,6 +147,25 @@ TEST(TerminalKeys, SequencesAndControlsBecomeThePcKeystrokes) {
     for (size_t i = 0; i < std::min(got.size(), c.keys.size()); ++i) {
       EXPECT_EQ(c.keys[i].isBreak, got[i].isBreak) << c.name << " key " << i;
       EXPECT_EQ(c.keys[i].stroke, got[i].stroke) << c.name << " key " << i << std::hex << ": 0x" << got[i].stroke;
+    }
+  }
+}
+
+// Bytes on which libtermkey crashed: a CSI's intermediate byte reaches it in none of
+// them, however they are cut into reads and whenever the wait for a sequence's rest
+// gives up; the key typed after them arrives.
+TEST(TerminalKeys, SequencesThatCrashedTheDecoderEndWithTheNextKey) {
+  for (const std::string bytes : {"\x1b[$Z", "\x1b[1\x1b$Z", "\x1b[\x1b\x1b[?$>R", "\x1b\x1b[?$>R", "\x1b[ Z"}) {
+    for (bool forceBetween : {false, true}) {
+      TerminalKeys keys(true);
+      std::vector<TerminalKey> got;
+      for (char c : bytes + "a") {
+        keys.Push(reinterpret_cast<const uint8_t*>(&c), 1);
+        keys.Decode(&got, forceBetween);
+      }
+      keys.Decode(&got, true);
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(MakeKey(0x1E, 'a'), got.back().stroke);
     }
   }
 }
@@ -222,11 +253,19 @@ TEST(TerminalQueries, RepliesAreTakenOutAndRead) {
       {"xterm without sixel", {"\x1b[?1;2c"}, true, false, false, -1, ""},
       {"a CTerm with sixel, split across reads", {"\x1b[=67;84;101;", "114;109;1;318c"}, true, true, false, 1318, ""},
       {"an old CTerm", {"\x1b[=67;84;101;114;109;1;100c"}, true, false, false, 1100, ""},
+      // Numbers past any version are clamped before the arithmetic (no overflow).
+      {"a CTerm's version out of range", {"\x1b[=67;84;101;114;109;9223372036854775807;99999999999999999999c"},
+       true, true, false, 99999 * 1000 + 99999, ""},
+      {"a CTerm's negative version", {"\x1b[=67;84;101;114;109;-9223372036854775807;-5c"}, true, false, false, 0, ""},
       {"kitty graphics before the attributes", {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c"}, true, false, true, -1, ""},
       {"a graphics error is no support", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c"}, true, false, false, -1, ""},
       {"keys typed meanwhile pass", {"a\x1b[A", "\x1b[?1;2cb"}, true, false, false, -1, "a\x1b[Ab"},
       {"an Escape key right before a reply", {"\x1b", "\x1b[?1;2c\x1b[?1;2c"}, true, false, false, -1, "\x1b"},
       {"no reply yet", {""}, false, false, false, -1, ""},
+      // Reports and controls (a private marker, an intermediate byte) are no keys:
+      // libtermkey reads CSI = 1 R as a key of no type and crashes on CSI $ Z.
+      {"reports are no keys", {"a\x1b[=1R\x1b[<0;5;5Mb\x1b[>1;2R\x1b[$Z\x1b[1 q\x1b[?1;2c\x1b[Z"}, true, false,
+       false, -1, "ab\x1b[Z"},
   };
   for (const ReplyCase& c : cases) {
     ReplyFilter f;
@@ -249,6 +288,58 @@ TEST(TerminalQueries, RepliesAreTakenOutAndRead) {
     if (c.answered) {
       EXPECT_EQ(c.kitty, f.replies().kitty) << c.name;
     }
+  }
+}
+
+// A sequence that never ends, or one far longer than any key or reply, is dropped as it
+// comes: what is held stays small, none of it becomes keys, and what follows its end
+// is read as before. Fed a byte at a time and in large reads alike.
+TEST(TerminalQueries, AnOverlongSequenceIsDroppedAndWhatFollowsItIsRead) {
+  const std::string digits(200000, '7');
+  struct Case {
+    const char* name;
+    std::string flood;  // an overlong sequence with its end
+  } cases[] = {
+      {"CSI", "\x1b[" + digits + "c"},
+      {"CSI with parameters and intermediates", "\x1b[?" + std::string(100000, ';') + "1 q"},
+      {"a graphics reply", "\x1b_Gi=31;" + digits + "\x1b\\"},
+  };
+  const std::string after = "ab\x1b[?1;2c\x1b[Ac";
+  for (const Case& c : cases) {
+    for (size_t chunk : {size_t{1}, size_t{4096}}) {
+      SCOPED_TRACE(std::string(c.name) + ", read " + std::to_string(chunk) + " at a time");
+      ReplyFilter f;
+      std::string passed;
+      size_t most = 0;
+      const std::string input = c.flood + after;
+      for (size_t at = 0; at < input.size(); at += chunk) {
+        f.Feed(reinterpret_cast<const uint8_t*>(input.data()) + at, std::min(chunk, input.size() - at), &passed);
+        most = std::max(most, f.HeldBytes());
+      }
+      EXPECT_LE(most, caller_limits::kMaxStringSequenceBytes);
+      EXPECT_EQ("ab\x1b[Ac", passed.size() > 64 ? passed.substr(0, 64) + "..." : passed);
+      EXPECT_TRUE(f.Done());
+      EXPECT_FALSE(f.Holding());
+    }
+  }
+  // One that stops coming: a string ends with the Escape time-out, as a held Escape
+  // does; a CSI at its final byte whenever that comes (the time-out does not make its
+  // parameters keys). Nothing of either is a key; the keys after it are.
+  const struct {
+    const char* name;
+    std::string start, more, passed;
+  } unended[] = {
+      {"a string", "\x1b_G" + digits, "12xy", "12xy"},
+      {"a CSI", "\x1b[" + digits, "12xy", "y"},
+  };
+  for (const auto& c : unended) {
+    SCOPED_TRACE(c.name);
+    ReplyFilter f;
+    std::string passed;
+    f.Feed(reinterpret_cast<const uint8_t*>(c.start.data()), c.start.size(), &passed);
+    f.Release(&passed);
+    f.Feed(reinterpret_cast<const uint8_t*>(c.more.data()), c.more.size(), &passed);
+    EXPECT_EQ(c.passed, passed);
   }
 }
 

@@ -1,0 +1,226 @@
+// Hostile callers: a caller who lies about the window's size, sends a sequence that
+// never ends, asks the protocol questions without ever reading the answers, stops
+// reading at the idle or the time limit, hangs up while the door says goodbye, or whose
+// door is killed. Whatever the caller does, the door stays under a memory bound, ends
+// by its limit within a deadline, and leaves the BBS's descriptor (the socket, or the
+// line of a stdio door) with the flags it had.
+//
+// The deadlines are generous on purpose (a loaded machine, a sanitizer build): each is
+// the limit itself (3 seconds), the door's last words (at most about 7 seconds in all),
+// and slack. A door that blocks on a caller who does not read never ends at all, so any
+// deadline tells it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "door_e2e.h"
+#include "pty_terminal.h"
+#include "telnet_peer.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DOOR_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOOR_UNDER_SANITIZER 1
+#endif
+#endif
+
+// The door's peak resident memory, whatever the caller sends: 50 MB (it needs under 15
+// for itself). Under the address sanitizer every allocation costs its shadow and
+// quarantine besides, so there the bound is what the sanitizer adds to it.
+#ifdef DOOR_UNDER_SANITIZER
+constexpr long kMemoryBoundKb = 300 * 1024;
+#else
+constexpr long kMemoryBoundKb = 50 * 1024;
+#endif
+// How long a door with a limit of 3 seconds may take to end once the caller stopped
+// reading (or began a flood): the limit, the last words, slack for a loaded machine.
+constexpr int kEndWithinMs = 60000;
+
+const std::string kIac = "\xff", kSb = "\xfa", kSe = "\xf0", kDo = "\xfd", kNaws = "\x1f";
+
+class DoorHostile : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(0, mkdir(inbox.c_str(), 0755)); }
+  // Starts the door for `program` on a socket whose door end the test keeps, as a BBS
+  // does; `options` before the drop file.
+  void Start(TelnetPeer& peer, const std::vector<std::string>& options, const std::string& program,
+             bool smallBuffer = false) {
+    std::string drop = WriteDoor32Sys(dir.path(), kDoorSocketFd, Caller{});
+    std::vector<std::string> args = {"--inbox", inbox};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(drop);
+    args.push_back(program);
+    peer.KeepDoorEnd();
+    if (smallBuffer) peer.SmallSendBuffer();
+    ASSERT_TRUE(peer.Start(kDoor, args, dir.path()));
+    flagsBefore = peer.doorEndFlagsAtStart();
+    ASSERT_GE(flagsBefore, 0);
+    ASSERT_EQ(0, flagsBefore & O_NONBLOCK);
+  }
+  // The door has ended within the deadline with `status`, under the memory bound, and
+  // the BBS's socket has the flags it had.
+  void ExpectEnded(TelnetPeer& peer, int status, int got) {
+    EXPECT_EQ(status, got) << "-1: still running after " << kEndWithinMs << " ms\n" << peer.err();
+    EXPECT_LT(peer.peakRssKb(), kMemoryBoundKb);
+    EXPECT_EQ(flagsBefore, peer.doorEndFlags());
+    // The figures behind the bound, on request.
+    if (std::getenv("DOOR_HOSTILE_FIGURES"))
+      std::fprintf(stderr, "peak %ld kB, %zu bytes read\n", peer.peakRssKb(), peer.raw().size());
+  }
+  TempDir dir;
+  std::string inbox = dir / "inbox";
+  int flagsBefore = -1;
+};
+
+// 16 KB of refusals for a socket whose send buffer takes a few (SmallSendBuffer), and
+// far less than the door lets wait.
+void FillTheDoorsSocket(TelnetPeer& peer) {
+  peer.FloodWithoutReading(kIac + kDo + "\x63", 16 * 1024, kEndWithinMs);
+}
+
+std::string Naws(int columns, int rows) {
+  std::string payload = {static_cast<char>(columns >> 8), static_cast<char>(columns & 0xFF),
+                         static_cast<char>(rows >> 8), static_cast<char>(rows & 0xFF)};
+  std::string sub;
+  for (char c : payload) {
+    sub.push_back(c);
+    if (c == '\xff') sub.push_back(c);
+  }
+  return kIac + kSb + kNaws + sub + kIac + kSe;
+}
+
+// The block picture is drawn for the window the caller reports: 40000 x 40000 (and
+// 65535 x 65535, past where columns x rows overflows an int) are drawn as 512 x 512.
+TEST_F(DoorHostile, AHugeWindowReportIsClampedAndCostsNoMemory) {
+  for (int size : {40000, 65535}) {
+    SCOPED_TRACE(size);
+    TelnetPeer peer;
+    Start(peer, {"--idle", "0.05"}, "boardad");
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.raw().size() > 20000; })) << peer.err();
+    peer.SendRaw(Naws(size, size));
+    // Frames for the new size: the advertisement is drawn on.
+    const size_t before = peer.raw().size();
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.raw().size() > before + 2000000 || peer.Ended(); })) << peer.err();
+    ExpectEnded(peer, kIdleStatus, peer.WaitExit(kEndWithinMs));
+  }
+}
+
+// The size a caller's client reports at once, while the door is still asking its
+// terminal questions, is the size the door draws for: here too small, which it says.
+TEST_F(DoorHostile, AWindowSizeReportedAtOnceIsTaken) {
+  TelnetPeer peer;
+  peer.SetAnswering(false);
+  Start(peer, {"--idle", "0.05"}, "applicant");
+  peer.SendRaw(kIac + "\xfb" + kNaws + Naws(40, 20));
+  // Cut to the 40 columns there are.
+  EXPECT_TRUE(peer.WaitForTextAnywhere("applicant: needs 80x25, the terminal is")) << peer.err();
+  ExpectEnded(peer, kIdleStatus, peer.WaitExit(kEndWithinMs));
+}
+
+// An escape sequence whose parameters never end, sent as fast as the socket takes it:
+// it costs the door the same for every byte, none of it is a key, and the idle limit
+// strikes while the flood goes on.
+TEST_F(DoorHostile, AnEndlessEscapeSequenceIsNoKeyAndTheIdleLimitStrikesDuringIt) {
+  TelnetPeer peer;
+  Start(peer, {"--idle", "0.05"}, "applicant");
+  ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
+  peer.SendRaw("\x1b[");
+  size_t sent = peer.FloodWithoutReading("0123456789;", size_t{1} << 34, kEndWithinMs);
+  EXPECT_GT(sent, 100000u);
+  ExpectEnded(peer, kIdleStatus, peer.WaitExitWithoutReading(kEndWithinMs));
+}
+
+// Sequences no key sends, which the key decoder misreads (CSI $ Z crashed it, CSI = 1 R
+// gave it a key of no type): the door takes them as no keys and goes on.
+TEST_F(DoorHostile, ReportsAndControlsAreNoKeys) {
+  TelnetPeer peer;
+  Start(peer, {}, "applicant");
+  ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
+  peer.SendRaw("\x1b[$Z\x1b[1 q\x1b[=1R\x1b[<0;1;1R\x1b[>5R");
+  peer.Send("\x1b");  // Escape leaves the title menu: the program ends by itself
+  EXPECT_EQ(0, peer.WaitExit()) << peer.err();
+}
+
+// Telnet requests the door must refuse, sent without reading the refusals: the door
+// keeps a bounded number of them waiting and then takes the caller as gone.
+TEST_F(DoorHostile, RequestsSentWithoutReadingTheAnswersAreALostLink) {
+  TelnetPeer peer;
+  Start(peer, {}, "applicant");
+  ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
+  const std::string request = kIac + kDo + "\x63";  // an option nobody has
+  size_t sent = peer.FloodWithoutReading(request, size_t{256} << 20, kEndWithinMs);
+  EXPECT_LT(sent, size_t{256} << 20) << "the door took the whole flood";
+  ExpectEnded(peer, kLinkLostStatus, peer.WaitExitWithoutReading(kEndWithinMs));
+}
+
+// A caller who reads nothing at all, and sends a few telnet requests, whose refusals
+// (sent whatever the screen's pace) fill the socket: the idle limit ends the door, and
+// the door gives up its last screen, its modes and its goodbye rather than wait for
+// room for them.
+TEST_F(DoorHostile, ACallerWhoStopsReadingIsGoneByTheIdleLimit) {
+  TelnetPeer peer;
+  Start(peer, {"--idle", "0.05"}, "boardad", true);
+  FillTheDoorsSocket(peer);
+  ExpectEnded(peer, kIdleStatus, peer.WaitExitWithoutReading(kEndWithinMs));
+}
+
+// The same at the time limit, for a stdio door on a terminal line that stops being read
+// (a pseudo-terminal whose other side nobody reads, nor answers the door's questions,
+// so the door's frames fill the line): the line's flags and modes are as they were.
+TEST_F(DoorHostile, ATerminalThatStopsReadingIsGoneByTheTimeLimit) {
+  PtyTerminal t(80, 25, false);
+  t.KeepTerminal();
+  std::string drop = WriteDoorSys(dir.path(), Caller{}, 3);
+  ASSERT_TRUE(t.Start(kDoor, {"--inbox", inbox, drop, "boardad"}, dir.path()));
+  const int flags = t.terminalFlagsAtStart();
+  ASSERT_GE(flags, 0);
+  ASSERT_TRUE(t.WaitFor([&] { return t.raw().size() > 20000; }));
+  EXPECT_EQ(kTimeUpStatus, t.WaitExitWithoutReading(kEndWithinMs)) << "-1: still running";
+  EXPECT_EQ(flags, t.terminalFlags());
+  EXPECT_EQ("", t.ModesChangedSinceStart());
+}
+
+// A caller who stops reading and hangs up once the idle limit has passed, while the
+// door is at its last words: it ends at once, by the limit or as a lost link (which of
+// the two depends on which it saw first).
+TEST_F(DoorHostile, ACallerWhoHangsUpDuringTheGoodbyeEndsTheDoor) {
+  TelnetPeer peer;
+  Start(peer, {"--idle", "0.05"}, "boardad", true);
+  FillTheDoorsSocket(peer);
+  // The idle limit (3 seconds from the door's start) has passed: the door is ending and
+  // its last bytes wait for a caller who does not read.
+  auto stopped = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < stopped + std::chrono::milliseconds(3500) && !peer.Ended())
+    ::poll(nullptr, 0, 50);
+  peer.Hangup();
+  int status = peer.WaitExitWithoutReading(kEndWithinMs);
+  EXPECT_TRUE(status == kIdleStatus || status == kLinkLostStatus) << status << "\n" << peer.err();
+  EXPECT_LT(peer.peakRssKb(), kMemoryBoundKb);
+  EXPECT_EQ(flagsBefore, peer.doorEndFlags());
+}
+
+// A door killed in the middle of a session has no way out to restore anything in: the
+// BBS's socket must never have been changed.
+TEST_F(DoorHostile, AKilledDoorLeavesTheBbsSocketAsItWas) {
+  TelnetPeer peer;
+  Start(peer, {}, "applicant");
+  ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
+  EXPECT_EQ(flagsBefore, peer.doorEndFlags());
+  kill(peer.pid(), SIGKILL);
+  EXPECT_EQ(128 + SIGKILL, peer.WaitExitWithoutReading(kEndWithinMs));
+  EXPECT_EQ(flagsBefore, peer.doorEndFlags());
+}
+
+}  // namespace
