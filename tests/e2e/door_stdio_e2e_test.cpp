@@ -211,7 +211,9 @@ TEST_F(DoorStdio, TheCallersRateFromTheDropFileChoosesTheTier) {
     ASSERT_TRUE(t.WaitForText(24, "M U S I C I A N"));
     // The upper half block, of which the picture is made (the credits after it have
     // them too: only the menu's bytes are looked at).
-    if (c.picture) EXPECT_TRUE(t.WaitFor([&] { return t.raw().find("\xe2\x96\x80") != std::string::npos; }));
+    if (c.picture) {
+      EXPECT_TRUE(t.WaitFor([&] { return t.raw().find("\xe2\x96\x80") != std::string::npos; }));
+    }
     EXPECT_EQ(c.picture, t.raw().find("\xe2\x96\x80") != std::string::npos);
     t.Send("\x1b");
     EXPECT_EQ(0, t.WaitExit());
