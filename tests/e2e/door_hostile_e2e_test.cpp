@@ -124,8 +124,9 @@ TEST_F(DoorHostile, AWindowSizeReportedAtOnceIsTaken) {
   peer.SetAnswering(false);
   Start(peer, {"--idle", "0.05"}, "applicant");
   peer.SendRaw(kIac + "\xfb" + kNaws + Naws(40, 20));
-  // Cut to the 40 columns there are.
-  EXPECT_TRUE(peer.WaitForTextAnywhere("applicant: needs 80x25, the terminal is")) << peer.err();
+  // Wrapped to the 40 columns there are.
+  EXPECT_TRUE(peer.WaitForTextAnywhere("applicant: needs 80x24")) << peer.err();
+  EXPECT_TRUE(peer.WaitForTextAnywhere("terminal is 40x20")) << peer.err();
   ExpectEnded(peer, kIdleStatus, peer.WaitExit(kEndWithinMs));
 }
 
