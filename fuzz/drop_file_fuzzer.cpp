@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char line[2048];
   const size_t n = FormatInboxLogLine(1750000000, who, reinterpret_cast<const uint8_t*>("KR-art.APP"), line, sizeof line);
   const std::string s(line, n);
-  if (std::count(s.begin(), s.end(), '\t') != 4 || s.back() != '\n' || std::count(s.begin(), s.end(), '\n') != 1)
-    Fail("the log line is not one line of five fields");
+  if (std::count(s.begin(), s.end(), '\t') != 5 || s.back() != '\n' || std::count(s.begin(), s.end(), '\n') != 1)
+    Fail("the log line is not one line of six fields");
   const char* p = s.data();
   const char* end = s.data() + s.size();
   while (p < end) {

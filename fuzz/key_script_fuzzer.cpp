@@ -48,7 +48,7 @@ void ReadKeysForEver() {
 // program has emptied the buffer, and Ctrl+Break empties the buffer and ends it all.
 std::vector<KeyStroke> ExpectedKeys(const std::vector<ScriptLine>& lines) {
   constexpr size_t kRoom = kKeyBufferSlots - 1;
-  std::vector<KeyStroke> received;
+  std::vector<KeyStroke> expected;
   std::deque<KeyStroke> buffer, pending;
   size_t next = 0;
   bool waiting = false;
@@ -76,7 +76,7 @@ std::vector<KeyStroke> ExpectedKeys(const std::vector<ScriptLine>& lines) {
               if (buffer.size() < kRoom) buffer.push_back(k);
             served = !line.keys.empty();
             break;
-          case ScriptOp::Break: return received;  // the buffer is emptied, the program ends
+          case ScriptOp::Break: return expected;  // the buffer is emptied, the program ends
           case ScriptOp::Wait:
             waiting = line.milliseconds > 0;  // "wait 0" is over at once
             served = true;
@@ -84,10 +84,10 @@ std::vector<KeyStroke> ExpectedKeys(const std::vector<ScriptLine>& lines) {
           default: break;
         }
       }
-      if (!served) return received;  // cannot happen: the script ends with Ctrl+Break
+      if (!served) return expected;  // cannot happen: the script ends with Ctrl+Break
     }
     if (!buffer.empty()) {
-      received.push_back(buffer.front());
+      expected.push_back(buffer.front());
       buffer.pop_front();
     } else {
       waiting = false;  // the program waits for a key: the wait's time passes
