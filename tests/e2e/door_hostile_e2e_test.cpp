@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,18 @@ namespace {
 
 // The door's peak resident memory, whatever the caller sends: 50 MB (it needs under 15
 // for itself). Under the address sanitizer every allocation costs its shadow and
-// quarantine besides, so there the bound is what the sanitizer adds to it.
+// quarantine besides, so there the bound is what the sanitizer adds to it, with the
+// quarantine held to 16 MB (its default, 256 MB, fills with a fast flood's freed
+// buffers and says nothing of the door's own memory).
 #ifdef DOOR_UNDER_SANITIZER
 constexpr long kMemoryBoundKb = 300 * 1024;
+std::map<std::string, std::string> DoorEnvironment() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return {{"ASAN_OPTIONS", std::string(options ? options : "") + ":quarantine_size_mb=16"}};
+}
 #else
 constexpr long kMemoryBoundKb = 50 * 1024;
+std::map<std::string, std::string> DoorEnvironment() { return {}; }
 #endif
 // How long a door with a limit of 3 seconds may take to end once the caller stopped
 // reading (or began a flood): the limit, the last words, slack for a loaded machine.
@@ -64,7 +72,7 @@ class DoorHostile : public ::testing::Test {
     args.push_back(program);
     peer.KeepDoorEnd();
     if (smallBuffer) peer.SmallSendBuffer();
-    ASSERT_TRUE(peer.Start(kDoor, args, dir.path()));
+    ASSERT_TRUE(peer.Start(kDoor, args, dir.path(), DoorEnvironment()));
     flagsBefore = peer.doorEndFlagsAtStart();
     ASSERT_GE(flagsBefore, 0);
     ASSERT_EQ(0, flagsBefore & O_NONBLOCK);
@@ -184,7 +192,7 @@ TEST_F(DoorHostile, ATerminalThatStopsReadingIsGoneByTheTimeLimit) {
   PtyTerminal t(80, 25, false);
   t.KeepTerminal();
   std::string drop = WriteDoorSys(dir.path(), Caller{}, 3);
-  ASSERT_TRUE(t.Start(kDoor, {"--inbox", inbox, drop, "boardad"}, dir.path()));
+  ASSERT_TRUE(t.Start(kDoor, {"--inbox", inbox, drop, "boardad"}, dir.path(), DoorEnvironment()));
   const int flags = t.terminalFlagsAtStart();
   ASSERT_GE(flags, 0);
   ASSERT_TRUE(t.WaitFor([&] { return t.raw().size() > 20000; }));
