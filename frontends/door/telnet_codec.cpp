@@ -109,11 +109,7 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
 void TelnetCodec::TakeData(const char* bytes, size_t size) {
   for (size_t i = 0; i < size; ++i) {
     const char c = bytes[i];
-    if (afterCr_ && (c == '\0' || c == '\n')) {
-      afterCr_ = false;
-      continue;
-    }
-    afterCr_ = c == '\r';
+    if (crPairs_.Completes(static_cast<uint8_t>(c))) continue;
     if (data_) data_->push_back(c);
   }
 }

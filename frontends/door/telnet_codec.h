@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cr_pairs.h"
+
 struct telnet_t;
 union telnet_event_t;
 
@@ -62,7 +64,7 @@ class TelnetCodec {
   telnet_t* telnet_ = nullptr;
   std::string* data_ = nullptr;  // where the current call puts the caller's bytes
   std::string* send_ = nullptr;  // and the bytes for the peer
-  bool afterCr_ = false;         // the last data byte was a CR: a NUL or LF next is part of it
+  CrPairs crPairs_;              // the data bytes' CR LF and CR NUL pairs
   // Where the reading of the input stands, as far as finding IAC SB goes.
   enum class Reading { Data, Iac, Negotiation, SbOption };
   Reading reading_ = Reading::Data;

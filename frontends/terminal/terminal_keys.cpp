@@ -127,9 +127,7 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
       if (b >= 0x40 && b <= 0x7F) inCsi_ = false;
       afterEscape_ = b == 0x1B;
     }
-    bool wasCr = afterCr_;
-    afterCr_ = b == '\r';
-    if (wasCr && (b == '\n' || b == 0)) continue;
+    if (crPairs_.Completes(b)) continue;
     if (b == '\n') b = '\r';
     if (b == 0x7F && del127IsDelete_) {
       bytes += "\x1b[3~";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bios_keyboard.h"
+#include "cr_pairs.h"
 
 struct TermKeyInstance;  // libtermkey's TermKey, kept out of this header
 
@@ -53,7 +54,7 @@ class TerminalKeys {
   bool utf8_;
   bool del127IsDelete_;
   std::vector<TerminalKey> ready_;  // decoded ahead of the bytes still in libtermkey
-  bool afterCr_ = false;
+  CrPairs crPairs_;
   int continuation_ = 0;  // UTF-8 continuation bytes still to come
   bool afterEscape_ = false;  // the last byte was ESC
   bool inCsi_ = false;        // within a CSI's parameters
