@@ -106,21 +106,14 @@ void DrawRotozoomRows(RotozoomPath path, const uint8_t* texture, const RotoSetup
 }
 
 void RotozoomRowsPortable(const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount, uint8_t* frame) {
-  uint8_t* out = frame + 320 * firstRow;
-  uint16_t uRow = static_cast<uint16_t>(s.uRow + firstRow * s.duRow);
-  uint16_t vRow = static_cast<uint16_t>(s.vRow + firstRow * s.dvRow);
-  for (int y = 0; y < rowCount; ++y) {
-    uint16_t u = uRow;
-    uint16_t v = vRow;
+  ForEachRotoRow(s, firstRow, rowCount, frame, [&](uint8_t* out, uint16_t u, uint16_t v) {
     for (int x = 0; x < 320; ++x) {
       // Advance first, then sample.
       u = static_cast<uint16_t>(u + s.du);
       v = static_cast<uint16_t>(v + s.dv);
-      *out++ = texture[((v >> 8) & 127) << 7 | u >> 9];
+      out[x] = texture[((v >> 8) & 127) << 7 | u >> 9];
     }
-    uRow = static_cast<uint16_t>(uRow + s.duRow);
-    vRow = static_cast<uint16_t>(vRow + s.dvRow);
-  }
+  });
 }
 
 void DrawRotozoomFrom(const uint8_t* texture, uint16_t centreU, uint16_t centreV, uint8_t angle, uint8_t zoom) {

@@ -33,10 +33,7 @@ void RotozoomRowsAvx2(const uint8_t* texture, const RotoSetup& s, int firstRow, 
   // The packs below work within 128-bit halves; this puts the 32 bytes back in order.
   const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
 
-  uint8_t* out = frame + 320 * firstRow;
-  uint16_t uRow = static_cast<uint16_t>(s.uRow + firstRow * s.duRow);
-  uint16_t vRow = static_cast<uint16_t>(s.vRow + firstRow * s.dvRow);
-  for (int y = 0; y < rowCount; ++y) {
+  ForEachRotoRow(s, firstRow, rowCount, frame, [&](uint8_t* out, uint16_t uRow, uint16_t vRow) {
     __m256i p = _mm256_add_epi16(_mm256_set1_epi32(static_cast<int32_t>(uint32_t{uRow} << 16 | vRow)), laneOffsets);
     for (int x = 0; x < 320; x += 32) {
       __m256i texel[4];
@@ -48,8 +45,5 @@ void RotozoomRowsAvx2(const uint8_t* texture, const RotoSetup& s, int firstRow, 
       __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(texel[0], texel[1]), _mm256_packus_epi32(texel[2], texel[3]));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(bytes, inOrder));
     }
-    out += 320;
-    uRow = static_cast<uint16_t>(uRow + s.duRow);
-    vRow = static_cast<uint16_t>(vRow + s.dvRow);
-  }
+  });
 }

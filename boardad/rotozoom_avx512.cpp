@@ -41,10 +41,7 @@ void RotozoomRowsAvx512(const uint8_t* texture, const RotoSetup& s, int firstRow
   for (int k = 0; k < 64; ++k) pick[k] = static_cast<uint8_t>(4 * (k % 32));
   const __m512i lowBytes = _mm512_load_si512(pick);
 
-  uint8_t* out = frame + 320 * firstRow;
-  uint16_t uRow = static_cast<uint16_t>(s.uRow + firstRow * s.duRow);
-  uint16_t vRow = static_cast<uint16_t>(s.vRow + firstRow * s.dvRow);
-  for (int y = 0; y < rowCount; ++y) {
+  ForEachRotoRow(s, firstRow, rowCount, frame, [&](uint8_t* out, uint16_t uRow, uint16_t vRow) {
     __m512i p = _mm512_add_epi16(_mm512_set1_epi32(static_cast<int32_t>(uint32_t{uRow} << 16 | vRow)), laneOffsets);
     for (int x = 0; x < 320; x += 64) {
       __m512i texel[4];
@@ -59,8 +56,5 @@ void RotozoomRowsAvx512(const uint8_t* texture, const RotoSetup& s, int firstRow
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm512_castsi512_si256(first));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 32), _mm512_castsi512_si256(second));
     }
-    out += 320;
-    uRow = static_cast<uint16_t>(uRow + s.duRow);
-    vRow = static_cast<uint16_t>(vRow + s.dvRow);
-  }
+  });
 }

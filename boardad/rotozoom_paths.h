@@ -40,3 +40,24 @@ void RotozoomRowsPortable(const uint8_t* texture, const RotoSetup& s, int firstR
 void RotozoomRowsSse2(const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount, uint8_t* frame);
 void RotozoomRowsAvx2(const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount, uint8_t* frame);
 void RotozoomRowsAvx512(const uint8_t* texture, const RotoSetup& s, int firstRow, int rowCount, uint8_t* frame);
+
+namespace {
+
+// The walk down the rows that every version shares: row y starts at (uRow, vRow) moved
+// on y times by (duRow, dvRow), modulo 2^16, and is drawn by drawRow(out, u, v) into the
+// 320 bytes at out. In an unnamed namespace, so each file, compiled for its own
+// instruction set, has a copy of its own: the linker cannot put one file's in another's place.
+template <typename DrawRow>
+inline void ForEachRotoRow(const RotoSetup& s, int firstRow, int rowCount, uint8_t* frame, DrawRow drawRow) {
+  uint8_t* out = frame + 320 * firstRow;
+  uint16_t uRow = static_cast<uint16_t>(s.uRow + firstRow * s.duRow);
+  uint16_t vRow = static_cast<uint16_t>(s.vRow + firstRow * s.dvRow);
+  for (int y = 0; y < rowCount; ++y) {
+    drawRow(out, uRow, vRow);
+    out += 320;
+    uRow = static_cast<uint16_t>(uRow + s.duRow);
+    vRow = static_cast<uint16_t>(vRow + s.dvRow);
+  }
+}
+
+}  // namespace

@@ -19,10 +19,7 @@ void RotozoomRowsSse2(const uint8_t* texture, const RotoSetup& s, int firstRow, 
   const __m128i rowBits = _mm_set1_epi16(0x3F80);
 
   alignas(16) uint16_t index[320];
-  uint8_t* out = frame + 320 * firstRow;
-  uint16_t uRow = static_cast<uint16_t>(s.uRow + firstRow * s.duRow);
-  uint16_t vRow = static_cast<uint16_t>(s.vRow + firstRow * s.dvRow);
-  for (int y = 0; y < rowCount; ++y) {
+  ForEachRotoRow(s, firstRow, rowCount, frame, [&](uint8_t* out, uint16_t uRow, uint16_t vRow) {
     __m128i u = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(uRow)), uLanes);
     __m128i v = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(vRow)), vLanes);
     for (int x = 0; x < 320; x += 8) {
@@ -39,8 +36,5 @@ void RotozoomRowsSse2(const uint8_t* texture, const RotoSetup& s, int firstRow, 
                       uint64_t{texture[i[7]]} << 56;  // little-endian: the first pixel is the lowest byte
       std::memcpy(out + x, &word, 8);
     }
-    out += 320;
-    uRow = static_cast<uint16_t>(uRow + s.duRow);
-    vRow = static_cast<uint16_t>(vRow + s.dvRow);
-  }
+  });
 }
