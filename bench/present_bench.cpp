@@ -45,29 +45,37 @@ void MemsetScaled(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sizeof scaled));
 }
 
-// Every iteration a new frame that differs from the last in every row, so the whole
-// picture is scaled again, as for boardad's frames.
+// Presents a frame every iteration, the screen memory at `screen` (`size` bytes) taking
+// turns between `a` and `b`, copied in untimed: both differ in every row, so the whole
+// picture is rendered and scaled again each time.
+void PresentInTurns(benchmark::State& state, uint8_t* screen, const uint8_t* a, const uint8_t* b, size_t size,
+                    PictureScaler* scaler) {
+  int first = 0, end = 0;
+  bool second = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    second = !second;
+    std::memcpy(screen, second ? b : a, size);
+    state.ResumeTiming();
+    RenderScreen(Vga, 0, &image);
+    scaler->Update(image, kScaledWidth, kScaledHeight, &first, &end);
+    benchmark::DoNotOptimize(scaler->pixels());
+    benchmark::ClobberMemory();
+  }
+  if (first != 0 || end != kScaledHeight) state.SkipWithError("not every row was scaled");
+}
+
+// boardad's frames: every pixel of the second changed.
 void Present13(benchmark::State& state) {
   GraphicsScreen();
   static uint8_t frames[2][kGraphicsVisibleSize];
   std::memcpy(frames[0], GraphicsWindow(), kGraphicsVisibleSize);
   for (uint32_t i = 0; i < kGraphicsVisibleSize; ++i) frames[1][i] = static_cast<uint8_t>(frames[0][i] ^ 0x55);
   static PictureScaler scaler;
-  int first = 0, end = 0, next = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::memcpy(GraphicsWindow(), frames[next ^= 1], kGraphicsVisibleSize);
-    state.ResumeTiming();
-    RenderScreen(Vga, 0, &image);
-    scaler.Update(image, kScaledWidth, kScaledHeight, &first, &end);
-    benchmark::DoNotOptimize(scaler.pixels());
-    benchmark::ClobberMemory();
-  }
-  if (first != 0 || end != kScaledHeight) state.SkipWithError("not every row was scaled");
+  PresentInTurns(state, GraphicsWindow(), frames[0], frames[1], kGraphicsVisibleSize, &scaler);
 }
 
-// The same for the text screen: every iteration every cell's colours change, so every
-// row is rendered and scaled again.
+// The text screen: every cell's colours changed in the second.
 void PresentText(benchmark::State& state) {
   TextScreen();
   static uint8_t pages[2][kTextPageSize];
@@ -75,17 +83,7 @@ void PresentText(benchmark::State& state) {
   std::memcpy(pages[1], Vga.text, kTextPageSize);
   for (uint32_t i = 1; i < kTextPageSize; i += 2) pages[1][i] = static_cast<uint8_t>(pages[1][i] ^ 0x11);
   static PictureScaler scaler;
-  int first = 0, end = 0, next = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::memcpy(Vga.text, pages[next ^= 1], kTextPageSize);
-    state.ResumeTiming();
-    RenderScreen(Vga, 0, &image);
-    scaler.Update(image, kScaledWidth, kScaledHeight, &first, &end);
-    benchmark::DoNotOptimize(scaler.pixels());
-    benchmark::ClobberMemory();
-  }
-  if (first != 0 || end != kScaledHeight) state.SkipWithError("not every row was scaled");
+  PresentInTurns(state, Vga.text, pages[0], pages[1], kTextPageSize, &scaler);
 }
 
 void Render13(benchmark::State& state) {
