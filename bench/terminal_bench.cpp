@@ -38,6 +38,7 @@
 #include "pixel_pictures.h"
 #include "rom_text_finder.h"
 #include "terminal_options.h"
+#include "title_menu_still.h"
 #include "cp437.h"
 #include "crunched_screen.h"
 #include "pty_terminal.h"
@@ -110,14 +111,7 @@ void FirstTextScreen(benchmark::State& state, const CrunchedScreen* screen, uint
 
 void DrawTitleMenu() {
   ResetBenchMachine();
-  BiosSetVideoMode(0x13);
-  SelectFontVariant(kMenuFont);
-  FetchFontPointer();
-  BlitPicture(319, 165, 0, 0, TitlePicture, sizeof TitlePicture);
-  DrawFontText(105, 153, Pstr("APPLY AS AN :"), 0);
-  DrawFontText(45, 180, Pstr("ARTIST"), 2);
-  DrawFontText(118, 180, Pstr("CODER"), 1);
-  DrawFontText(183, 180, Pstr("MUSICIAN"), 1);
+  DrawTitleMenuStill();
 }
 
 // One whole drawing of the menu as the terminal host makes it in `tier` (sixel at

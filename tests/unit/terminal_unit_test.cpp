@@ -33,6 +33,7 @@
 #include "terminal_keys.h"
 #include "terminal_options.h"
 #include "test_host.h"
+#include "title_menu_still.h"
 #include "vga.h"
 #include "vga_rom.h"
 
@@ -761,14 +762,7 @@ std::vector<std::string> Lines(std::vector<FoundGlyph> found) {
 }
 
 TEST_F(PictureTest, TheTitleMenusTextIsFoundOverItsPictureAndNothingElse) {
-  BiosSetVideoMode(0x13);
-  SelectFontVariant(kMenuFont);
-  FetchFontPointer();
-  BlitPicture(319, 165, 0, 0, TitlePicture, sizeof TitlePicture);
-  DrawFontText(105, 153, Pstr("APPLY AS AN :"), 0);
-  DrawFontText(45, 180, Pstr("ARTIST"), 2);
-  DrawFontText(118, 180, Pstr("CODER"), 1);
-  DrawFontText(183, 180, Pstr("MUSICIAN"), 1);
+  DrawTitleMenuStill();
   std::vector<FoundGlyph> found;
   FindRomText(Vga.graphics, &found);
   EXPECT_EQ((std::vector<std::string>{"153:APPLYASAN:", "180:ARTISTCODERMUSICIAN"}), Lines(found));
