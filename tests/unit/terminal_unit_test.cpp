@@ -572,20 +572,21 @@ TEST(CellPainter, AChangedCellCostsItsCharacterAndWhatItsColourNeeds) {
   std::string out;
   ASSERT_TRUE(painter.Paint(cells.data(), 80, 25, 17, 15, true, SIZE_MAX, &out));
   vt.Write(out);
-  // Typing one white character at the cursor, which then moves right.
-  cells[15 * 80 + 17].ch = 'J';
-  cells[15 * 80 + 17].fg = 0xFFFFFF;
-  out.clear();
-  ASSERT_TRUE(painter.Paint(cells.data(), 80, 25, 18, 15, true, SIZE_MAX, &out));
-  EXPECT_EQ("\x1b[38;5;231mJ", out);
-  vt.Write(out);
-  // The next one, in the same colour, is its character alone.
-  cells[15 * 80 + 18].ch = 'e';
-  cells[15 * 80 + 18].fg = 0xFFFFFF;
-  out.clear();
-  ASSERT_TRUE(painter.Paint(cells.data(), 80, 25, 19, 15, true, SIZE_MAX, &out));
-  EXPECT_EQ("e", out);
-  vt.Write(out);
+  // Typing white characters at the cursor, which then moves right: the first costs its
+  // colour and its character, the next, in the same colour, its character alone.
+  struct Typed {
+    int column;
+    uint8_t ch;
+    const char* sent;
+  };
+  for (const Typed& t : {Typed{17, 'J', "\x1b[38;5;231mJ"}, Typed{18, 'e', "e"}}) {
+    cells[15 * 80 + t.column].ch = t.ch;
+    cells[15 * 80 + t.column].fg = 0xFFFFFF;
+    out.clear();
+    ASSERT_TRUE(painter.Paint(cells.data(), 80, 25, t.column + 1, 15, true, SIZE_MAX, &out));
+    EXPECT_EQ(t.sent, out) << "typing " << t.ch;
+    vt.Write(out);
+  }
   EXPECT_EQ("", vt.Differences(cells));
   // Nothing changed: nothing is sent.
   out.clear();
