@@ -1,12 +1,7 @@
 # Captures end to end: both programs recorded and exported under the headless frontend,
 # the files read back by giflib and ans2crunch; the window's keys pressed under Xvfb.
-add_executable(capture_e2e_tests capture_e2e_test.cpp)
-target_link_libraries(capture_e2e_tests PRIVATE morva_gif_decode morva_program_runner morva_crunch_reference
-                      GTest::gtest_main)
-target_compile_definitions(capture_e2e_tests PRIVATE APPLICANT_BINARY="$<TARGET_FILE:applicant>"
-                           BOARDAD_BINARY="$<TARGET_FILE:boardad>" ANS2CRUNCH_BINARY="$<TARGET_FILE:ans2crunch>")
-add_dependencies(capture_e2e_tests applicant boardad ans2crunch)
-gtest_discover_tests(capture_e2e_tests DISCOVERY_TIMEOUT 30)
+morva_gtest(capture_e2e_tests capture_e2e_test.cpp
+  LIBS morva_gif_decode morva_program_runner morva_crunch_reference PROGRAMS applicant boardad ans2crunch)
 
 if(MORVA_SDL)
   add_executable(capture_window_check capture_window_check.cpp)

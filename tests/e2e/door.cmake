@@ -1,15 +1,10 @@
 # The BBS door end to end: morvadoor run as a BBS runs it, with a telnet caller on a
 # socket pair (support/telnet_peer.h) or a user's terminal on a pseudo-terminal, and the
 # inbox it leaves read back.
-add_executable(door_e2e_tests door_e2e.cpp door_e2e_test.cpp door_limits_e2e_test.cpp door_stdio_e2e_test.cpp
-               door_viewer_e2e_test.cpp door_hostile_e2e_test.cpp)
+morva_gtest(door_e2e_tests door_e2e.cpp door_e2e_test.cpp door_limits_e2e_test.cpp door_stdio_e2e_test.cpp
+  door_viewer_e2e_test.cpp door_hostile_e2e_test.cpp
+  LIBS morva_program_runner morva_telnet_peer morva_pty_terminal PROGRAMS morvadoor applicant boardad TIMEOUT 300)
 target_include_directories(door_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(door_e2e_tests PRIVATE morva_program_runner morva_telnet_peer morva_pty_terminal
-                      GTest::gtest_main)
-target_compile_definitions(door_e2e_tests PRIVATE MORVADOOR_BINARY="$<TARGET_FILE:morvadoor>"
-  APPLICANT_BINARY="$<TARGET_FILE:applicant>" BOARDAD_BINARY="$<TARGET_FILE:boardad>")
-add_dependencies(door_e2e_tests morvadoor applicant boardad)
-gtest_discover_tests(door_e2e_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
 # The door without a BBS through systemd's socket activation on 127.0.0.1 (telnet and
 # rlogin callers, the busy lines), and the deployment files under their own tools.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -4,6 +4,4 @@ if(NOT MORVA_SDL)
   return()
 endif()
 
-add_executable(window_tests window_keys_test.cpp window_present_test.cpp)
-target_link_libraries(window_tests PRIVATE morva_frontends GTest::gtest_main)
-gtest_discover_tests(window_tests DISCOVERY_TIMEOUT 30)
+morva_gtest(window_tests window_keys_test.cpp window_present_test.cpp LIBS morva_frontends)
