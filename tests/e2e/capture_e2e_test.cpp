@@ -28,6 +28,18 @@ std::vector<uint32_t> Png(const std::string& path) {
   return pixels;
 }
 
+// The machine time from dump `first` to dump `last` of a run, in microseconds; false,
+// with a failure, when either dump is missing.
+bool DumpInterval(const TempDir& dir, const char* first, const char* last, long* microseconds) {
+  StateDump a = ReadDump(dir / first), b = ReadDump(dir / last);
+  if (!a.ok || !b.ok) {
+    ADD_FAILURE() << "no dump " << (a.ok ? last : first);
+    return false;
+  }
+  *microseconds = b.Number("time_us") - a.Number("time_us");
+  return true;
+}
+
 // Delays add up to the machine time they cover within 10 ms.
 void ExpectLasts(const DecodedGif& gif, long microseconds) {
   EXPECT_LE(std::abs(gif.TotalDelay() * 10000 - microseconds), 10000)
@@ -47,9 +59,8 @@ TEST(CaptureEndToEnd, BoardAdRecordedAtItsOwnPace) {
   EXPECT_EQ(320, gif.width);
   EXPECT_EQ(200, gif.height);
   EXPECT_EQ(0, gif.loops);
-  StateDump start = ReadDump(dir / "start"), stop = ReadDump(dir / "stop");
-  ASSERT_TRUE(start.ok && stop.ok);
-  long us = stop.Number("time_us") - start.Number("time_us");
+  long us = 0;
+  ASSERT_TRUE(DumpInterval(dir, "start", "stop", &us));
   // One frame for each picture boardad drew, 35 a second.
   EXPECT_NEAR(static_cast<double>(us) * 35 / 1e6, static_cast<double>(gif.frames.size()), 1.5);
   ExpectLasts(gif, us);
@@ -87,14 +98,14 @@ TEST(CaptureEndToEnd, BoardAdsFadeOutWithAPalettePerFrameUntilTheProgramEnds) {
   RunResult r = RunHeadless(kBoardAd, {}, "wait 300\ndump start\nrecord fade.gif\nwait 100\nkey Esc\nat-exit dump end\n",
                             dir.path());
   ASSERT_EQ(0, r.status) << r.err;
-  StateDump start = ReadDump(dir / "start"), end = ReadDump(dir / "end");
-  ASSERT_TRUE(start.ok && end.ok);
+  long us = 0;
+  ASSERT_TRUE(DumpInterval(dir, "start", "end", &us));
   DecodedGif gif = DecodeGif(dir / "fade.gif");
   ASSERT_TRUE(gif.ok) << gif.error;
   // The recording ends with the program; the end screen it leaves was never up on a
   // display frame, so the file holds the mode 13h pictures only.
   EXPECT_FALSE(FileExists(dir / "fade-2.gif"));
-  ExpectLasts(gif, end.Number("time_us") - start.Number("time_us"));
+  ExpectLasts(gif, us);
   // The fade: the last picture of the advertisement, then darker and darker in new
   // colour tables (one per frame, 64 retraces of steps, at most one frame per two
   // hundredths), down to black.
@@ -135,9 +146,9 @@ TEST(CaptureEndToEnd, TextModeAt720x400WithTheCursorBlinking) {
   // The stop comes 107 ms after the cursor's last flip: the last frame is up long
   // enough to stay, and it is the screen then.
   EXPECT_EQ(Png(dir / "stop.png"), gif.frames.back().pixels);
-  StateDump start = ReadDump(dir / "start"), stop = ReadDump(dir / "stop");
-  ASSERT_TRUE(start.ok && stop.ok);
-  ExpectLasts(gif, stop.Number("time_us") - start.Number("time_us"));
+  long us = 0;
+  ASSERT_TRUE(DumpInterval(dir, "start", "stop", &us));
+  ExpectLasts(gif, us);
   // Between the flips of the waiting cursor: 8 display frames, 11.4 hundredths.
   int flips = 0;
   for (size_t i = gif.frames.size() - 4; i + 1 < gif.frames.size(); ++i) {
@@ -166,10 +177,10 @@ TEST(CaptureEndToEnd, AVideoModeChangeGoesOnInTheNextFile) {
   // The menu fades out and the form fades in: both files end and begin in black.
   EXPECT_EQ(0, Brightness(menu.frames.back()));
   EXPECT_EQ(0, Brightness(form.frames.front()));
-  StateDump start = ReadDump(dir / "start"), end = ReadDump(dir / "form");
-  ASSERT_TRUE(start.ok && end.ok);
+  long us = 0;
+  ASSERT_TRUE(DumpInterval(dir, "start", "form", &us));
   long total = (menu.TotalDelay() + form.TotalDelay()) * 10000;
-  EXPECT_LE(std::abs(total - (end.Number("time_us") - start.Number("time_us"))), 20000);
+  EXPECT_LE(std::abs(total - us), 20000);
 }
 
 // ---- .ANS export read back by ans2crunch ----
