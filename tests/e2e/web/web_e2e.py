@@ -657,6 +657,17 @@ def viewer_shot(headless, folder, record_path, typed):
     return status, os.path.join(folder, "page1.png"), os.path.join(folder, "end.png")
 
 
+def view_upload(page, path, typed, label, png, work):
+    """Uploads a file, starts the viewer again and opens it by `typed`: the canvas must
+    show the picture `png` (the headless frontend's)."""
+    upload(page, path)
+    page.evaluate("document.getElementById('again').click()")
+    page.wait_for("morvaPage.running", what="the viewer to start again")
+    type_text(page, typed)
+    press(page, "Enter")
+    expect_screen(page, label, [png], work)
+
+
 def test_files(args, browser, server, headless):
     saved = os.path.join(args.work, "saved")
     check(headless.run("applicant", application_script(ANSWERS) + "key Esc\n", saved) == 0,
@@ -703,12 +714,7 @@ def test_files(args, browser, server, headless):
     uploaded = os.path.join(mine, "MU-mus.APP")
     status, page1, _ = viewer_shot(headless, os.path.join(args.work, "viewer-mine"), uploaded, "MU-mus.APP")
     check(status == 0, "headless viewer failed")
-    upload(page, uploaded)
-    page.evaluate("document.getElementById('again').click()")
-    page.wait_for("morvaPage.running", what="the viewer to start again")
-    type_text(page, "MU-mus.APP")
-    press(page, "Enter")
-    expect_screen(page, "the uploaded application in the viewer", [page1], args.work)
+    view_upload(page, uploaded, "MU-mus.APP", "the uploaded application in the viewer", page1, args.work)
     press(page, "Esc")
     page.wait_for("morvaPage.status !== null", what="the viewer to end")
 
@@ -720,12 +726,7 @@ def test_files(args, browser, server, headless):
         f.write(want[:1000])
     status, _, end = viewer_shot(headless, os.path.join(args.work, "viewer-short"), short, "short.APP")
     check(status == 100, "headless viewer of a short file ended with %d" % status)
-    upload(page, short)
-    page.evaluate("document.getElementById('again').click()")
-    page.wait_for("morvaPage.running", what="the viewer to start again")
-    type_text(page, "short.APP")
-    press(page, "Enter")
-    expect_screen(page, "runtime error 100", [end], args.work)
+    view_upload(page, short, "short.APP", "runtime error 100", end, args.work)
     page.wait_for("morvaPage.status !== null", what="the viewer to end")
     check(status_of(page) == 100, "the viewer of a short file ended with %r" % status_of(page))
     check("Runtime error 100" in page.evaluate("document.getElementById('ended-text').textContent + "
