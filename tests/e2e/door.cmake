@@ -2,7 +2,7 @@
 # socket pair (support/telnet_peer.h) or a user's terminal on a pseudo-terminal, and the
 # inbox it leaves read back.
 add_executable(door_e2e_tests door_e2e.cpp door_e2e_test.cpp door_limits_e2e_test.cpp door_stdio_e2e_test.cpp
-               door_viewer_e2e_test.cpp door_hostile_e2e_test.cpp)
+               door_viewer_e2e_test.cpp door_hostile_e2e_test.cpp door_rlogin_e2e_test.cpp)
 target_include_directories(door_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(door_e2e_tests PRIVATE morva_program_runner morva_telnet_peer morva_pty_terminal
                       GTest::gtest_main)
