@@ -293,6 +293,10 @@ class OpenSsh(unittest.TestCase):
         wait_for(lambda: "Server listening" in self.text(), "listening sshd")
 
     def tearDown(self):
+        # A client left by a failed check is ended here, not left to the machine.
+        if getattr(self, "client", None) and self.client.poll() is None:
+            self.client.kill()
+            self.client.wait(timeout=DEADLINE)
         self.demo.send_signal(signal.SIGINT)
         self.demo.wait(timeout=DEADLINE)
         self.demo.stdout.close()
@@ -448,6 +452,7 @@ class EmptyPassword(unittest.TestCase):
 
     def test_apply_logs_in_without_a_password_and_gets_the_door(self):
         main, client = start_on_pty(self.ssh("apply"), 25)
+        self.addCleanup(lambda: client.poll() is None and (client.kill(), client.wait(timeout=DEADLINE)))
         got = bytearray()
         read_pty_until(main, got, lambda: b"A R T I S T" in got or client.poll() is not None, "title menu")
         self.assertIn(b"A R T I S T", got, self.text())

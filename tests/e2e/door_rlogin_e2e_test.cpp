@@ -61,18 +61,14 @@ TEST_F(DoorRlogin, TheOpeningsSpeedChoosesTheTier) {
 TEST_F(DoorRlogin, TheOpeningsTerminalTypeDecidesWhat127Is) {
   struct Case {
     const char* terminal;
-    const char* shown;  // after "abc", 127 and "x" at the viewer's prompt
+    const char* is;  // what 127 is
   };
-  for (const Case& c : {Case{"ANSI-BBS/38400", "VIEW : abcx "}, Case{"syncterm/115200", "VIEW : abcx "},
-                        Case{"xterm/38400", "VIEW : abx "}}) {
+  for (const Case& c : {Case{"ANSI-BBS/38400", "Delete"}, Case{"syncterm/115200", "Delete"},
+                        Case{"xterm/38400", "Backspace"}}) {
     SCOPED_TRACE(c.terminal);
     TelnetPeer peer;
     Start(peer, c.terminal, {"applicant", "/view"});
-    ASSERT_TRUE(peer.WaitForTextAnywhere("TO VIEW :")) << peer.err();
-    peer.Send("abc\x7fx");
-    EXPECT_TRUE(peer.WaitForText(5, c.shown)) << peer.RowText(5);
-    peer.Send("\x03");
-    peer.WaitExit();
+    EXPECT_EQ(c.is, What127Is(peer)) << peer.RowText(5) << peer.err();
   }
 }
 
