@@ -12,6 +12,7 @@ skips (77), except under CI (CI set), where that is a failure.
 import fcntl
 import os
 import pty
+import pwd
 import select
 import signal
 import struct
@@ -385,11 +386,10 @@ class EmptyPassword(unittest.TestCase):
             self.skipTest("needs root and unshare for the accounts' mount namespace")
         for uid in (self.UID, self.UID + 1):
             try:
-                import pwd
                 pwd.getpwuid(uid)
-                self.skipTest(f"user id {uid} is taken on this host")
             except KeyError:
-                pass
+                continue
+            self.skipTest(f"user id {uid} is taken on this host")
         self.work = tempfile.mkdtemp(prefix="door-nopass-")
         os.chmod(self.work, 0o711)  # the door, as `apply`, reaches its inbox and home
         self.inbox = os.path.join(self.work, "inbox")
