@@ -85,6 +85,10 @@ int StartCaller(const DoorOptions& options, DoorConnection* connection, DoorIden
         return kDoorHandshakeStatus;
       }
       CopyName(opening.caller, who->alias, &who->aliasLength);
+      // What a drop file's rate and a telnet client's type decide, the opening tells here:
+      // the text tier below 19,200 bit/s, the key sequences by the terminal's name.
+      connection->link().bitsPerSecond = opening.speed;
+      connection->link().terminalType = opening.terminalType;
     }
   }
   who->addressLength = std::min(address.size(), kDoorAddressSize);

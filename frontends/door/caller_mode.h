@@ -5,7 +5,8 @@
 //           without one is refused with a line
 //   telnet  a socket on fd 0, telnet on it as with a BBS
 //   rlogin  a socket on fd 0: the rlogin opening first (rlogin_handshake.h), then the
-//           bytes as they are, at 80x25
+//           bytes as they are, at 80x25; the opening's speed counts as a drop file's
+//           rate, its terminal type as a telnet client's
 // The caller's address comes from the socket, or from sshd's SSH_CONNECTION (or
 // SSH_CLIENT); the node is the lowest free one of the inbox's lock files (node_lock.h).
 #pragma once

@@ -105,8 +105,9 @@ int main(int argc, char** argv) {
   link.idleLimit = {options.idleMilliseconds, kDoorIdleStatus};
   // A hang-up is the caller gone: told by the status, not by the signal.
   link.raiseEndSignal = false;
-  // A slow caller gets the text tier (terminal_options.h), unless the sysop says otherwise.
-  link.bitsPerSecond = drop.bitsPerSecond;
+  // A slow caller gets the text tier (terminal_options.h), unless the sysop says otherwise;
+  // without a drop file the rate is the rlogin opening's, if any (caller_mode.cpp).
+  if (fromBbs) link.bitsPerSecond = drop.bitsPerSecond;
   link.graphics = options.graphics;
   link.lostStatus = kDoorLinkLostStatus;
 

@@ -92,7 +92,9 @@ class TerminalHost final : public Host {
     columns_ = caller_limits::ClampWindow(link_.columns);
     rows_ = caller_limits::ClampWindow(link_.rows);
     std::string early = Detect(settings.queryMilliseconds);
-    if (link_.inputFilter) settings.terminalType = LowerCase(link_.inputFilter->TerminalType());
+    std::string type = link_.inputFilter ? link_.inputFilter->TerminalType() : std::string();
+    if (type.empty()) type = link_.terminalType;
+    settings.terminalType = LowerCase(type);
     options_ = DecideTerminalOptions(settings, replies_);
     keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys, options_.keysTerm);
     keys_->Push(reinterpret_cast<const uint8_t*>(early.data()), early.size());

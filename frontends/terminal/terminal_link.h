@@ -25,7 +25,8 @@ class LinkFilter {
   // to what it heard), taken after each Filter of the input: they go out at once, after
   // what is already on its way and as they are, without the output filter.
   virtual void TakeReply(std::string* reply) { (void)reply; }
-  // The terminal's type as the protocol heard it (telnet's TERMINAL-TYPE), or empty.
+  // The terminal's type as the protocol heard it (telnet's TERMINAL-TYPE), or empty
+  // (then the link's own, TerminalLink::terminalType, counts).
   virtual std::string TerminalType() const { return ""; }
   // Whether the terminal's type may still come (asked for, neither told nor refused):
   // the start-up questions' wait goes on for it, within their time-out.
@@ -61,9 +62,13 @@ struct TerminalLink {
   // The launcher's choice of characters (1 UTF-8, 0 code page 437) over the settings and
   // the locale, which are the host's and may say nothing of the terminal; -1: theirs.
   int utf8 = -1;
-  // The link's rate in bits a second as the launcher knows it (a BBS's drop file); a
-  // slow one gets the text tier. 0: unknown.
+  // The link's rate in bits a second as the launcher knows it (a BBS's drop file, an
+  // rlogin opening); a slow one gets the text tier. 0: unknown.
   int bitsPerSecond = 0;
+  // The caller's terminal type as the launcher heard it before the link began (an
+  // rlogin opening), where no input filter tells one: it names the key sequences as a
+  // telnet client's type does. Empty: none.
+  std::string terminalType;
   // The launcher's choice of how the 256-colour screen is shown (a GraphicsTierName),
   // over the setting and the rate; empty: theirs.
   std::string graphics;

@@ -26,7 +26,7 @@ struct TerminalSettings {
   GraphicsTier graphics = GraphicsTier::Blocks16;
   int queryMilliseconds = 200;
   int bitsPerSecond = 0;  // the link's rate as the launcher knows it; 0: unknown
-  // The caller's terminal type as the link heard it (telnet), lower case; empty when
+  // The caller's terminal type as the link heard it (telnet, rlogin), lower case; empty when
   // none came. It names the key sequences (libtermkey's terminfo entry), and a BBS
   // terminal program's type says 127 is Delete even without the CTerm reply.
   std::string terminalType;

@@ -2,7 +2,7 @@
 # socket pair (support/telnet_peer.h) or a user's terminal on a pseudo-terminal, and the
 # inbox it leaves read back.
 morva_gtest(door_e2e_tests door_e2e.cpp door_e2e_test.cpp door_limits_e2e_test.cpp door_stdio_e2e_test.cpp
-  door_viewer_e2e_test.cpp door_hostile_e2e_test.cpp
+  door_viewer_e2e_test.cpp door_hostile_e2e_test.cpp door_rlogin_e2e_test.cpp
   LIBS morva_program_runner morva_telnet_peer morva_pty_terminal PROGRAMS morvadoor applicant boardad TIMEOUT 300)
 target_include_directories(door_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 # The door without a BBS through systemd's socket activation on 127.0.0.1 (telnet and

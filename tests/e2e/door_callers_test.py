@@ -5,12 +5,14 @@ on 127.0.0.1, telnet and rlogin, a whole application each, the busy lines; and t
 shipped deployment files checked by the tools that read them (systemd-analyze verify,
 sshd -t / -T) and their command lines by morvadoor's own parser.
 
-Usage: door_callers_test.py MORVADOOR SOURCE_DIR. Without systemd's or OpenSSH's tools it
+Usage: door_callers_test.py MORVADOOR SOURCE_DIR [TEST...] (TEST: a class or
+Class.test_name, as unittest names them). Without systemd's or OpenSSH's tools it
 skips (77), except under CI (CI set), where that is a failure.
 """
 import fcntl
 import os
 import pty
+import pwd
 import select
 import signal
 import struct
@@ -129,6 +131,43 @@ class Caller:
 
     def close(self):
         self.sock.close()
+
+
+def start_on_pty(command, rows):
+    """`command` on a new pseudo-terminal of 80 x `rows`: (the test's end, the process)."""
+    main, sub = pty.openpty()
+    fcntl.ioctl(sub, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
+    proc = subprocess.Popen(command, stdin=sub, stdout=sub, stderr=sub, start_new_session=True)
+    os.close(sub)
+    return main, proc
+
+
+def read_pty_until(main, got, condition, what):
+    """Gathers what comes on the pseudo-terminal `main` into `got` until `condition`."""
+    def check():
+        while select.select([main], [], [], 0)[0]:
+            try:
+                chunk = os.read(main, 65536)
+            except OSError:  # the client is gone
+                break
+            if not chunk:
+                break
+            got.extend(chunk)
+        return condition()
+    wait_for(check, what)
+
+
+def type_application(fd, answers, enter):
+    """From the title menu: the artist form, each answer and Enter (the last one saves)."""
+    os.write(fd, enter + enter.join(a.encode() for a in answers) + enter)
+
+
+def expect_record(test, path, answers):
+    with open(path, "rb") as f:
+        record = f.read()
+    test.assertEqual(2000, len(record))
+    for i, a in enumerate(answers):
+        test.assertEqual(a.encode(), record[i * 80:i * 80 + len(a)])
 
 
 def log_entries(inbox):
@@ -255,6 +294,10 @@ class OpenSsh(unittest.TestCase):
         wait_for(lambda: "Server listening" in self.text(), "listening sshd")
 
     def tearDown(self):
+        # A client left by a failed check is ended here, not left to the machine.
+        if getattr(self, "client", None) and self.client.poll() is None:
+            self.client.kill()
+            self.client.wait(timeout=DEADLINE)
         self.demo.send_signal(signal.SIGINT)
         self.demo.wait(timeout=DEADLINE)
         self.demo.stdout.close()
@@ -264,26 +307,13 @@ class OpenSsh(unittest.TestCase):
         with open(self.log, errors="replace") as f:
             return f.read()
 
-    def start_ssh(self):
-        """ssh -tt on a pseudo-terminal of 80x25 of the test's; its bytes gather in self.got."""
-        self.main, sub = pty.openpty()
-        fcntl.ioctl(sub, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.client = subprocess.Popen(self.ssh, stdin=sub, stdout=sub, stderr=sub, start_new_session=True)
-        os.close(sub)
+    def start_ssh(self, rows=25, command=None):
+        """ssh -tt on a pseudo-terminal of 80 x `rows` of the test's; its bytes gather in self.got."""
+        self.main, self.client = start_on_pty(command or self.ssh, rows)
         self.got = bytearray()
 
     def read_until(self, condition, what):
-        def check():
-            while select.select([self.main], [], [], 0)[0]:
-                try:
-                    chunk = os.read(self.main, 65536)
-                except OSError:  # the client is gone
-                    break
-                if not chunk:
-                    break
-                self.got.extend(chunk)
-            return condition()
-        wait_for(check, what)
+        read_pty_until(self.main, self.got, condition, what)
 
     def node_free(self):
         try:
@@ -294,18 +324,24 @@ class OpenSsh(unittest.TestCase):
             return False
 
     def test_an_application_over_ssh_with_the_callers_address(self):
-        self.start_ssh()
-        self.read_until(lambda: b"A R T I S T" in self.got, "title menu")
-        answers = artist_answers("ssh")
-        os.write(self.main, b"\r" + b"\r".join(a.encode() for a in answers) + b"\r")
-        self.read_until(lambda: os.path.exists(os.path.join(self.inbox, "KR-art.APP")), "saved application")
-        os.write(self.main, b"\x1b")
-        self.read_until(lambda: self.client.poll() is not None, "end of ssh")
-        os.close(self.main)
-        self.assertEqual(0, self.client.wait(timeout=DEADLINE), self.text())
-        entries = log_entries(self.inbox)
-        self.assertEqual(1, len(entries), entries)
-        self.assertEqual(["1", "", "", "KR-art.APP", "127.0.0.1"], entries[0][1:])
+        # 80x25, and 80x24 (the default of most ssh clients: 24 of the rows, those
+        # around the cursor, with a note once that one is hidden).
+        for rows, saved in ((25, "KR-art.APP"), (24, "KR-art-2.APP")):
+            with self.subTest(rows=rows):
+                self.start_ssh(rows)
+                self.read_until(lambda: b"A R T I S T" in self.got, "title menu")
+                answers = artist_answers(f"ssh{rows}")
+                type_application(self.main, answers, b"\r")
+                self.read_until(lambda: os.path.exists(os.path.join(self.inbox, saved)), "saved application")
+                os.write(self.main, b"\x1b")
+                self.read_until(lambda: self.client.poll() is not None, "end of ssh")
+                os.close(self.main)
+                self.assertEqual(0, self.client.wait(timeout=DEADLINE), self.text())
+                self.assertEqual(rows == 24, b"24 of the screen's 25 rows shown" in self.got)
+                expect_record(self, os.path.join(self.inbox, saved), answers)
+                entries = log_entries(self.inbox)
+                self.assertEqual(["1", "", "", saved, "127.0.0.1"], entries[-1][1:])
+        self.assertEqual(2, len(log_entries(self.inbox)))
 
     def test_ctrl_c_and_a_dropped_connection_leave_no_file_and_no_node(self):
         answers = artist_answers("gone")
@@ -334,6 +370,110 @@ class OpenSsh(unittest.TestCase):
         self.assertEqual(b"\r\nThis door needs a terminal: call with ssh -t (or a terminal of your own).\r\n", r.stdout)
         self.assertNotIn(b"morvadoor", r.stderr)
         self.assertEqual([], os.listdir(self.inbox))
+
+
+class EmptyPassword(unittest.TestCase):
+    """The shipped snippet as it is (`Match User apply`) under a private sshd with PAM, as
+    Debian runs it: a caller logs in as `apply` with no password and no key, and gets
+    the door; another account with an empty password does not get in. The accounts
+    exist only in a mount namespace of the sshd's own, over copies of /etc/passwd,
+    /etc/shadow and /etc/group (the host's are not touched)."""
+
+    UID = 61234  # for `apply` (and the next for `other`), free on the host
+
+    def setUp(self):
+        if os.getuid() != 0 or not shutil.which("unshare"):
+            self.skipTest("needs root and unshare for the accounts' mount namespace")
+        for uid in (self.UID, self.UID + 1):
+            try:
+                pwd.getpwuid(uid)
+            except KeyError:
+                continue
+            self.skipTest(f"user id {uid} is taken on this host")
+        self.work = tempfile.mkdtemp(prefix="door-nopass-")
+        os.chmod(self.work, 0o711)  # the door, as `apply`, reaches its inbox and home
+        self.inbox = os.path.join(self.work, "inbox")
+        home = os.path.join(self.work, "home")
+        for d in (self.inbox, home):
+            os.mkdir(d, 0o750)
+            os.chown(d, self.UID, self.UID)
+        files = {}
+        for name in ("passwd", "shadow", "group"):
+            with open(f"/etc/{name}") as f:
+                text = f.read()
+            text = "".join(l for l in text.splitlines(True) if not l.startswith(("apply:", "other:")))
+            if not text.endswith("\n"):
+                text += "\n"
+            for user, uid in (("apply", self.UID), ("other", self.UID + 1)):
+                # The account as docs/door.md makes it: `useradd ... --shell /bin/sh apply`, `passwd -d apply`.
+                text += {"passwd": f"{user}:x:{uid}:{uid}::{home}:/bin/sh\n",
+                         "shadow": f"{user}::19000:0:99999:7:::\n",
+                         "group": f"{user}:x:{uid}:\n"}[name]
+            files[name] = os.path.join(self.work, name)
+            with open(files[name], "w") as f:
+                f.write(text)
+        os.chmod(files["shadow"], 0o640)
+        key = os.path.join(self.work, "host_key")
+        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", key], check=True)
+        with open(os.path.join(SOURCE, "deployment", "sshd", "morva-apply.conf")) as f:
+            snippet = substituted(f.read(), self.inbox)
+        with open(os.path.join(self.work, "morva-apply.conf"), "w") as f:
+            f.write(snippet)
+        self.port = free_port()
+        config = os.path.join(self.work, "sshd_config")
+        with open(config, "w") as f:
+            f.write(f"ListenAddress 127.0.0.1:{self.port}\nHostKey {key}\nPidFile {self.work}/sshd.pid\n"
+                    f"UsePAM yes\nKbdInteractiveAuthentication no\nInclude {self.work}/morva-apply.conf\n")
+        os.makedirs("/run/sshd", mode=0o755, exist_ok=True)
+        binds = " && ".join(f"mount --bind {files[n]} /etc/{n}" for n in files)
+        self.log = os.path.join(self.work, "sshd.log")
+        with open(self.log, "wb") as log:
+            self.sshd = subprocess.Popen(
+                ["unshare", "--mount", "--propagation", "private", "sh", "-c", f"{binds} && exec {SSHD} -D -e -f {config}"],
+                stdout=log, stderr=log, stdin=subprocess.DEVNULL)
+        wait_for(lambda: "Server listening" in self.text() or self.sshd.poll() is not None, "listening sshd")
+        self.assertIsNone(self.sshd.poll(), self.text())
+
+    def tearDown(self):
+        self.sshd.terminate()
+        self.sshd.wait(timeout=DEADLINE)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def text(self):
+        with open(self.log, errors="replace") as f:
+            return f.read()
+
+    def ssh(self, user):
+        # No key offered, and no prompt answered (BatchMode): only a login that needs no
+        # password at all gets in.
+        return ["ssh", "-tt", "-F", "/dev/null", "-o", "BatchMode=yes", "-o", "PubkeyAuthentication=no",
+                "-o", "UserKnownHostsFile=/dev/null", "-o", "StrictHostKeyChecking=no", "-o", "LogLevel=ERROR",
+                "-p", str(self.port), f"{user}@127.0.0.1"]
+
+    def test_apply_logs_in_without_a_password_and_gets_the_door(self):
+        main, client = start_on_pty(self.ssh("apply"), 25)
+        self.addCleanup(lambda: client.poll() is None and (client.kill(), client.wait(timeout=DEADLINE)))
+        got = bytearray()
+        read_pty_until(main, got, lambda: b"A R T I S T" in got or client.poll() is not None, "title menu")
+        self.assertIn(b"A R T I S T", got, self.text())
+        answers = artist_answers("nopass")
+        type_application(main, answers, b"\r")
+        saved = os.path.join(self.inbox, "KR-art.APP")
+        read_pty_until(main, got, lambda: os.path.exists(saved), "saved application")
+        os.write(main, b"\x1b")
+        read_pty_until(main, got, lambda: client.poll() is not None, "end of ssh")
+        os.close(main)
+        self.assertEqual(0, client.wait(timeout=DEADLINE), self.text())
+        expect_record(self, saved, answers)
+        # Saved by the door running as `apply`, not as root.
+        self.assertEqual(self.UID, os.stat(saved).st_uid)
+        self.assertEqual(["1", "", "", "KR-art.APP", "127.0.0.1"], log_entries(self.inbox)[0][1:])
+
+    def test_another_account_with_an_empty_password_is_refused(self):
+        r = subprocess.run(self.ssh("other") + ["true"], stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=DEADLINE)
+        self.assertEqual(255, r.returncode, r.stderr)
+        self.assertIn(b"Permission denied", r.stderr)
 
 
 def substituted(text, inbox):
@@ -435,5 +575,5 @@ if __name__ == "__main__":
     if missing:
         print(f"missing: {' '.join(missing)} (scripts/deps test installs systemd, openssh-server, openssh-client)")
         sys.exit(1 if in_ci() else 77)
-    result = unittest.main(argv=sys.argv[:1], exit=False, verbosity=2).result
+    result = unittest.main(argv=sys.argv[:1] + sys.argv[3:], exit=False, verbosity=2).result
     sys.exit(0 if result.wasSuccessful() else 1)

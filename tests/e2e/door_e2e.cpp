@@ -1,5 +1,7 @@
 #include "door_e2e.h"
 
+#include "telnet_peer.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +175,22 @@ std::string LastLine(const TerminalScreen& t) {
 
 
 bool AtTheTitleMenu(TerminalScreen& t) { return t.WaitForText(24, "A R T I S T"); }
+
+std::string What127Is(TelnetPeer& peer) {
+  std::string is;
+  if (peer.WaitForTextAnywhere("TO VIEW :")) {
+    peer.Send("abc\x7fx");
+    peer.WaitFor([&] {
+      const std::string row = peer.RowText(5);
+      if (row.find("VIEW : abcx ") != std::string::npos) is = "Delete";
+      else if (row.find("VIEW : abx ") != std::string::npos) is = "Backspace";
+      return !is.empty();
+    });
+  }
+  peer.Send("\x03");
+  peer.WaitExit();
+  return is;
+}
 
 char ProcessState(pid_t pid) {
   std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");

@@ -67,6 +67,13 @@ std::string Describe(const Snapshot& s);
 // program reads keys.
 bool AtTheTitleMenu(TerminalScreen& t);
 
+class TelnetPeer;
+// What the caller's 127 is to the door, found at the viewer's prompt (`applicant /view`):
+// "abc", 127 and "x" typed there show "abcx" when it is Delete (at the end of the line it
+// deletes nothing), "abx" when it is Backspace. "" when the row shows neither. Ends the
+// door with Ctrl+C.
+std::string What127Is(TelnetPeer& peer);
+
 // The last row of the screen that is not blank, without its trailing blanks: where the
 // door's goodbye stands when it ends a session.
 std::string LastLine(const TerminalScreen& t);

@@ -291,19 +291,15 @@ TEST_F(DoorSocket, KeysTypedBeforeTheFirstScreenAreAllKept) {
 TEST_F(DoorSocket, TheCallersTerminalTypeDecidesWhat127Is) {
   struct Case {
     const char* type;
-    const char* shown;  // after "abc", 127 and "x" at the viewer's prompt
+    const char* is;  // what 127 is
   };
-  for (const Case& c : {Case{"ANSI-BBS", "VIEW : abcx "}, Case{"SyncTERM", "VIEW : abcx "}, Case{"XTERM", "VIEW : abx "}}) {
+  for (const Case& c : {Case{"ANSI-BBS", "Delete"}, Case{"SyncTERM", "Delete"}, Case{"XTERM", "Backspace"}}) {
     SCOPED_TRACE(c.type);
     TelnetPeer peer;
     peer.SetTerminalType(c.type);
     std::string drop = WriteDoor32Sys(dir.path(), kDoorSocketFd, Caller{});
     ASSERT_TRUE(peer.Start(kDoor, Args(drop, {"applicant", "/view"}), dir.path()));
-    ASSERT_TRUE(peer.WaitForTextAnywhere("TO VIEW :")) << peer.err();
-    peer.Send("abc\x7fx");
-    EXPECT_TRUE(peer.WaitForText(5, c.shown)) << peer.RowText(5);
-    peer.Send("\x03");
-    peer.WaitExit();
+    EXPECT_EQ(c.is, What127Is(peer)) << peer.RowText(5) << peer.err();
   }
 }
 

@@ -5,16 +5,24 @@
 // by its limit within a deadline, and leaves the BBS's descriptor (the socket, or the
 // line of a stdio door) with the flags it had.
 //
+// Each case runs in both of the door's forms: a BBS's (a drop file naming the socket)
+// and without a BBS (`--caller telnet`, the socket on standard input as inetd and
+// systemd hand it over; `--caller stdio` for the terminal line), which must besides
+// leave no node locked in the inbox.
+//
 // The deadlines are generous on purpose (a loaded machine, a sanitizer build): each is
 // the limit itself (3 seconds), the door's last words (at most about 7 seconds in all),
 // and slack. A door that blocks on a caller who does not read never ends at all, so any
 // deadline tells it.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -58,18 +66,53 @@ constexpr int kEndWithinMs = 60000;
 
 const std::string kIac = "\xff", kSb = "\xfa", kSe = "\xf0", kDo = "\xfd", kNaws = "\x1f";
 
-class DoorHostile : public ::testing::Test {
+enum class Form { DropFile, Caller };
+
+// The node lock files in the inbox that someone still holds, and how many there are.
+struct Nodes {
+  int files = 0;
+  int held = 0;
+};
+Nodes NodesIn(const std::string& inbox) {
+  Nodes nodes;
+  const std::string folder = inbox + "/.nodes";
+  DIR* d = opendir(folder.c_str());
+  if (d == nullptr) return nodes;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    ++nodes.files;
+    const int fd = open((folder + "/" + e->d_name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) ++nodes.held;
+    if (fd >= 0) close(fd);
+  }
+  closedir(d);
+  return nodes;
+}
+
+class DoorHostile : public ::testing::TestWithParam<Form> {
  protected:
   void SetUp() override { ASSERT_EQ(0, mkdir(inbox.c_str(), 0755)); }
+  bool WithoutBbs() const { return GetParam() == Form::Caller; }
+  // The door's arguments: the inbox, `options`, then the drop file (or `--caller KIND`
+  // before them), then `program`.
+  std::vector<std::string> Args(const std::vector<std::string>& options, const std::string& program,
+                                const std::string& drop, const char* kind) {
+    std::vector<std::string> args;
+    if (WithoutBbs()) args = {"--caller", kind};
+    args.push_back("--inbox");
+    args.push_back(inbox);
+    args.insert(args.end(), options.begin(), options.end());
+    if (!WithoutBbs()) args.push_back(drop);
+    args.push_back(program);
+    return args;
+  }
   // Starts the door for `program` on a socket whose door end the test keeps, as a BBS
-  // does; `options` before the drop file.
+  // (or inetd) does; `options` after the inbox.
   void Start(TelnetPeer& peer, const std::vector<std::string>& options, const std::string& program,
              bool smallBuffer = false) {
-    std::string drop = WriteDoor32Sys(dir.path(), kDoorSocketFd, Caller{});
-    std::vector<std::string> args = {"--inbox", inbox};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(drop);
-    args.push_back(program);
+    std::vector<std::string> args =
+        Args(options, program, WriteDoor32Sys(dir.path(), kDoorSocketFd, Caller{}), "telnet");
+    if (WithoutBbs()) peer.OnStandardInput();
     peer.KeepDoorEnd();
     if (smallBuffer) peer.SmallSendBuffer();
     ASSERT_TRUE(peer.Start(kDoor, args, dir.path(), DoorEnvironment()));
@@ -83,14 +126,27 @@ class DoorHostile : public ::testing::Test {
     EXPECT_EQ(status, got) << "-1: still running after " << kEndWithinMs << " ms\n" << peer.err();
     EXPECT_LT(peer.peakRssKb(), kMemoryBoundKb);
     EXPECT_EQ(flagsBefore, peer.doorEndFlags());
+    ExpectNoNodeHeld();
     // The figures behind the bound, on request.
     if (std::getenv("DOOR_HOSTILE_FIGURES"))
       std::fprintf(stderr, "peak %ld kB, %zu bytes read\n", peer.peakRssKb(), peer.raw().size());
+  }
+  // Without a BBS the door took a node (the lock files are made as the door looks for a
+  // free one), and it is free now that the door has ended.
+  void ExpectNoNodeHeld() {
+    const Nodes nodes = NodesIn(inbox);
+    EXPECT_EQ(WithoutBbs(), nodes.files > 0);
+    EXPECT_EQ(0, nodes.held);
   }
   TempDir dir;
   std::string inbox = dir / "inbox";
   int flagsBefore = -1;
 };
+
+INSTANTIATE_TEST_SUITE_P(Forms, DoorHostile, ::testing::Values(Form::DropFile, Form::Caller),
+                         [](const ::testing::TestParamInfo<Form>& form) {
+                           return form.param == Form::DropFile ? "DropFile" : "Caller";
+                         });
 
 // 16 KB of refusals for a socket whose send buffer takes a few (SmallSendBuffer), and
 // far less than the door lets wait.
@@ -111,7 +167,7 @@ std::string Naws(int columns, int rows) {
 
 // The block picture is drawn for the window the caller reports: 40000 x 40000 (and
 // 65535 x 65535, past where columns x rows overflows an int) are drawn as 512 x 512.
-TEST_F(DoorHostile, AHugeWindowReportIsClampedAndCostsNoMemory) {
+TEST_P(DoorHostile, AHugeWindowReportIsClampedAndCostsNoMemory) {
   for (int size : {40000, 65535}) {
     SCOPED_TRACE(size);
     TelnetPeer peer;
@@ -127,7 +183,7 @@ TEST_F(DoorHostile, AHugeWindowReportIsClampedAndCostsNoMemory) {
 
 // The size a caller's client reports at once, while the door is still asking its
 // terminal questions, is the size the door draws for: here too small, which it says.
-TEST_F(DoorHostile, AWindowSizeReportedAtOnceIsTaken) {
+TEST_P(DoorHostile, AWindowSizeReportedAtOnceIsTaken) {
   TelnetPeer peer;
   peer.SetAnswering(false);
   Start(peer, {"--idle", "0.05"}, "applicant");
@@ -141,7 +197,7 @@ TEST_F(DoorHostile, AWindowSizeReportedAtOnceIsTaken) {
 // An escape sequence whose parameters never end, sent as fast as the socket takes it:
 // it costs the door the same for every byte, none of it is a key, and the idle limit
 // strikes while the flood goes on.
-TEST_F(DoorHostile, AnEndlessEscapeSequenceIsNoKeyAndTheIdleLimitStrikesDuringIt) {
+TEST_P(DoorHostile, AnEndlessEscapeSequenceIsNoKeyAndTheIdleLimitStrikesDuringIt) {
   TelnetPeer peer;
   Start(peer, {"--idle", "0.05"}, "applicant");
   ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
@@ -153,18 +209,19 @@ TEST_F(DoorHostile, AnEndlessEscapeSequenceIsNoKeyAndTheIdleLimitStrikesDuringIt
 
 // Sequences no key sends, which the key decoder misreads (CSI $ Z crashed it, CSI = 1 R
 // gave it a key of no type): the door takes them as no keys and goes on.
-TEST_F(DoorHostile, ReportsAndControlsAreNoKeys) {
+TEST_P(DoorHostile, ReportsAndControlsAreNoKeys) {
   TelnetPeer peer;
   Start(peer, {}, "applicant");
   ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
   peer.SendRaw("\x1b[$Z\x1b[1 q\x1b[=1R\x1b[<0;1;1R\x1b[>5R");
   peer.Send("\x1b");  // Escape leaves the title menu: the program ends by itself
   EXPECT_EQ(0, peer.WaitExit()) << peer.err();
+  ExpectNoNodeHeld();
 }
 
 // Telnet requests the door must refuse, sent without reading the refusals: the door
 // keeps a bounded number of them waiting and then takes the caller as gone.
-TEST_F(DoorHostile, RequestsSentWithoutReadingTheAnswersAreALostLink) {
+TEST_P(DoorHostile, RequestsSentWithoutReadingTheAnswersAreALostLink) {
   TelnetPeer peer;
   Start(peer, {}, "applicant");
   ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
@@ -177,34 +234,48 @@ TEST_F(DoorHostile, RequestsSentWithoutReadingTheAnswersAreALostLink) {
 // A caller who reads nothing at all, and sends a few telnet requests, whose refusals
 // (sent whatever the screen's pace) fill the socket: the idle limit ends the door, and
 // the door gives up its last screen, its modes and its goodbye rather than wait for
-// room for them.
-TEST_F(DoorHostile, ACallerWhoStopsReadingIsGoneByTheIdleLimit) {
-  TelnetPeer peer;
-  Start(peer, {"--idle", "0.05"}, "boardad", true);
-  FillTheDoorsSocket(peer);
-  ExpectEnded(peer, kIdleStatus, peer.WaitExitWithoutReading(kEndWithinMs));
+// room for them. Without a BBS the same at the time limit (`--minutes`; a DOOR32.SYS
+// gives whole minutes, so the drop file's time limit is the terminal line's case below).
+TEST_P(DoorHostile, ACallerWhoStopsReadingIsGoneByItsLimit) {
+  struct Limit {
+    const char* name;
+    std::vector<std::string> options;
+    int status;
+  };
+  std::vector<Limit> limits = {{"idle", {"--idle", "0.05"}, kIdleStatus}};
+  if (WithoutBbs()) limits.push_back({"time", {"--idle", "0", "--minutes", "0.05"}, kTimeUpStatus});
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(limit.name);
+    TelnetPeer peer;
+    Start(peer, limit.options, "boardad", true);
+    FillTheDoorsSocket(peer);
+    ExpectEnded(peer, limit.status, peer.WaitExitWithoutReading(kEndWithinMs));
+  }
 }
 
 // The same at the time limit, for a stdio door on a terminal line that stops being read
 // (a pseudo-terminal whose other side nobody reads, nor answers the door's questions,
 // so the door's frames fill the line): the line's flags and modes are as they were.
-TEST_F(DoorHostile, ATerminalThatStopsReadingIsGoneByTheTimeLimit) {
+// Without a BBS: `--caller stdio`, as under sshd.
+TEST_P(DoorHostile, ATerminalThatStopsReadingIsGoneByTheTimeLimit) {
   PtyTerminal t(80, 25, false);
   t.KeepTerminal();
-  std::string drop = WriteDoorSys(dir.path(), Caller{}, 3);
-  ASSERT_TRUE(t.Start(kDoor, {"--inbox", inbox, drop, "boardad"}, dir.path(), DoorEnvironment()));
+  const std::vector<std::string> options = WithoutBbs() ? std::vector<std::string>{"--minutes", "0.05"} : std::vector<std::string>{};
+  ASSERT_TRUE(t.Start(kDoor, Args(options, "boardad", WriteDoorSys(dir.path(), Caller{}, 3), "stdio"), dir.path(),
+                      DoorEnvironment()));
   const int flags = t.terminalFlagsAtStart();
   ASSERT_GE(flags, 0);
   ASSERT_TRUE(t.WaitFor([&] { return t.raw().size() > 20000; }));
   EXPECT_EQ(kTimeUpStatus, t.WaitExitWithoutReading(kEndWithinMs)) << "-1: still running";
   EXPECT_EQ(flags, t.terminalFlags());
   EXPECT_EQ("", t.ModesChangedSinceStart());
+  ExpectNoNodeHeld();
 }
 
 // A caller who stops reading and hangs up once the idle limit has passed, while the
 // door is at its last words: it ends at once, by the limit or as a lost link (which of
 // the two depends on which it saw first).
-TEST_F(DoorHostile, ACallerWhoHangsUpDuringTheGoodbyeEndsTheDoor) {
+TEST_P(DoorHostile, ACallerWhoHangsUpDuringTheGoodbyeEndsTheDoor) {
   TelnetPeer peer;
   Start(peer, {"--idle", "0.05"}, "boardad", true);
   FillTheDoorsSocket(peer);
@@ -218,18 +289,23 @@ TEST_F(DoorHostile, ACallerWhoHangsUpDuringTheGoodbyeEndsTheDoor) {
   EXPECT_TRUE(status == kIdleStatus || status == kLinkLostStatus) << status << "\n" << peer.err();
   EXPECT_LT(peer.peakRssKb(), kMemoryBoundKb);
   EXPECT_EQ(flagsBefore, peer.doorEndFlags());
+  ExpectNoNodeHeld();
 }
 
 // A door killed in the middle of a session has no way out to restore anything in: the
-// BBS's socket must never have been changed.
-TEST_F(DoorHostile, AKilledDoorLeavesTheBbsSocketAsItWas) {
+// BBS's socket must never have been changed, and the node it held is free.
+TEST_P(DoorHostile, AKilledDoorLeavesTheBbsSocketAsItWas) {
   TelnetPeer peer;
   Start(peer, {}, "applicant");
   ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
   EXPECT_EQ(flagsBefore, peer.doorEndFlags());
+  if (WithoutBbs()) {
+    EXPECT_EQ(1, NodesIn(inbox).held);
+  }
   kill(peer.pid(), SIGKILL);
   EXPECT_EQ(128 + SIGKILL, peer.WaitExitWithoutReading(kEndWithinMs));
   EXPECT_EQ(flagsBefore, peer.doorEndFlags());
+  ExpectNoNodeHeld();
 }
 
 }  // namespace

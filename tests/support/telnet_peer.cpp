@@ -83,16 +83,21 @@ bool TelnetPeer::Start(const std::string& binary, const std::vector<std::string>
   pid_ = fork();
   if (pid_ < 0) return false;
   if (pid_ == 0) {
-    int devNull = open("/dev/null", O_RDONLY);
-    if (devNull < 0 || dup2(devNull, 0) < 0 || dup2(outFd_, 1) < 0 || dup2(errFd_, 2) < 0) _exit(126);
-    if (pair[1] == kDoorSocketFd) {
-      fcntl(kDoorSocketFd, F_SETFD, 0);
-    } else if (dup2(pair[1], kDoorSocketFd) < 0) {
-      _exit(126);
+    if (onStandardInput_) {
+      if (dup2(pair[1], 0) < 0 || dup2(pair[1], 1) < 0 || dup2(errFd_, 2) < 0) _exit(126);
+      close_range(3, ~0U, 0);
+    } else {
+      int devNull = open("/dev/null", O_RDONLY);
+      if (devNull < 0 || dup2(devNull, 0) < 0 || dup2(outFd_, 1) < 0 || dup2(errFd_, 2) < 0) _exit(126);
+      if (pair[1] == kDoorSocketFd) {
+        fcntl(kDoorSocketFd, F_SETFD, 0);
+      } else if (dup2(pair[1], kDoorSocketFd) < 0) {
+        _exit(126);
+      }
+      // The door holds its end of this socket and nothing else of the test's.
+      close_range(3, kDoorSocketFd - 1, 0);
+      close_range(kDoorSocketFd + 1, ~0U, 0);
     }
-    // The door holds its end of this socket and nothing else of the test's.
-    close_range(3, kDoorSocketFd - 1, 0);
-    close_range(kDoorSocketFd + 1, ~0U, 0);
     if (chdir(workdir.c_str()) != 0) _exit(126);
     SetTestTerminalEnvironment();
     ExecChild(binary, args, env);
@@ -105,6 +110,7 @@ bool TelnetPeer::Start(const std::string& binary, const std::vector<std::string>
 }
 
 std::string TelnetPeer::Encoded(const std::string& keys) const {
+  if (!telnet_) return keys;
   std::string wire;
   for (char c : keys) {
     if (static_cast<uint8_t>(c) == kIac) {
@@ -177,7 +183,7 @@ bool TelnetPeer::Pump(int timeoutMs) {
 void TelnetPeer::TakeByte(uint8_t b, std::string* shown) {
   switch (reading_) {
     case Reading::Data:
-      if (b == kIac) {
+      if (b == kIac && telnet_) {
         reading_ = Reading::Iac;
         return;
       }

@@ -6,6 +6,9 @@
 // when asked, DO for the door's ECHO and SUPPRESS-GO-AHEAD, a refusal of anything else);
 // the rest goes to a libvterm screen, code page 437 shown as a BBS terminal shows it.
 // Keys go out as telnet carries them: byte 255 doubled, Enter as CR NUL (or CR LF).
+// Without telnet (an rlogin caller, its opening sent by the test) the bytes go both ways
+// as they are. The door's end is at kDoorSocketFd (a BBS's door) or on standard input
+// and output (a door without a BBS, as inetd and systemd's Accept=yes hand it over).
 // Waiting is by content with a generous time-out, never by sleeping.
 #pragma once
 #include <sys/types.h>
@@ -44,6 +47,11 @@ class TelnetPeer : public TerminalScreen {
   void SetEnter(Enter enter) { enter_ = enter; }
   // The terminal type told when the door asks (default "ANSI").
   void SetTerminalType(const std::string& type) { terminalType_ = type; }
+  // Off: no telnet on the wire (rlogin after its opening); call before Start.
+  void SetTelnet(bool on) { telnet_ = on; }
+  // The door's end on the child's standard input and output instead of kDoorSocketFd
+  // (call before Start); out() then has nothing.
+  void OnStandardInput() { onStandardInput_ = true; }
 
   // Starts `binary args...` in `workdir` with the door's end of a fresh socket pair at
   // kDoorSocketFd, standard input from /dev/null and standard output and error kept for
@@ -119,6 +127,8 @@ class TelnetPeer : public TerminalScreen {
 
   bool cp437_;
   bool answering_ = true;
+  bool telnet_ = true;
+  bool onStandardInput_ = false;
   bool keepDoorEnd_ = false;
   bool smallSendBuffer_ = false;
   int doorEndFlagsAtStart_ = -1;
