@@ -162,6 +162,26 @@ bool WithoutUnnamedFiles(int error) {
 #endif
 }
 
+// Makes reading a directory's entries fail (EIO), as a failing disk or server may: a save
+// then sees no name taken, and only the link, which never replaces, keeps those there.
+bool WithoutDirectoryListing() {
+#if defined(__x86_64__)
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getdents64, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+  return false;
+#endif
+}
+
 // How a save is made: in an unnamed file, or where the file system refuses those, in a
 // temporary file given its name with link(2).
 struct SaveMode {
@@ -552,6 +572,31 @@ TEST_F(DoorInbox, AFailedSaveLeavesNothing) {
     }
     EXPECT_EQ("", Contents(errPath));
     EXPECT_TRUE(Entries(cwd).empty());
+  }
+}
+
+// The names taken are looked at first, but it is the link that keeps them: with the
+// listing failing, a save of a taken name still replaces nothing and takes the next.
+TEST_F(DoorInbox, TheLinkNeverReplacesANameTheListingMissed) {
+  for (const SaveMode& mode : kSaveModes) {
+    SCOPED_TRACE(mode.what);
+    ClearInbox();
+    std::ofstream(inbox + "/AB-art.APP", std::ios::binary) << "first";
+    std::ofstream(inbox + "/AB-art-2.APP", std::ios::binary) << "second";
+    const int status = InChild([&] {
+      if (!EnterAs(mode, inbox, kKermit)) return 93;
+      if (!WithoutDirectoryListing()) return kNoFilter;
+      return Save("AB-art.APP", 'n');
+    });
+    ASSERT_NE(kNoFilter, status) << "no seccomp filter on this machine";
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("first", Contents(inbox + "/AB-art.APP"));
+    EXPECT_EQ("second", Contents(inbox + "/AB-art-2.APP"));
+    EXPECT_EQ(Record('n'), Contents(inbox + "/AB-art-3.APP"));
+    EXPECT_TRUE(Temporaries(inbox).empty());
+    const std::vector<std::string> log = Lines(Log());
+    ASSERT_EQ(1u, log.size());
+    EXPECT_NE(std::string::npos, log[0].find("\tAB-art-3.APP\t")) << log[0];
   }
 }
 
