@@ -26,7 +26,8 @@ const DoorStatusLine kDoorStatuses[] = {
     {"69", "--caller: all --nodes lines are busy; the caller was told"},
     {"71", "the terminal could not be set up on the connection, or (--caller stdio) there is none: the "
            "caller was told so"},
-    {"73", "the inbox cannot be one (missing, not writable, no unnamed files), or is gone during the session"},
+    {"73", "the inbox cannot be one (missing, not writable, neither unnamed nor temporary files), or is gone during "
+           "the session"},
     {"74", "the connection was lost: end of input, a failed write, a hang-up (SIGHUP), or a caller who sent "
            "protocol requests without reading the answers"},
     {"75", "no key for the idle limit (--idle)"},
