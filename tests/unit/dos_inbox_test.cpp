@@ -979,6 +979,9 @@ TEST_F(DoorInbox, ViewerOpensOnlyFilesInTheInbox) {
   ASSERT_EQ(0, mkdir((inbox + "/sub").c_str(), 0755));
   std::ofstream(inbox + "/sub/x.APP", std::ios::binary) << Record('X');
   ASSERT_EQ(0, mkfifo((inbox + "/pipe.APP").c_str(), 0644));
+  // The door's own files: the callers' addresses counted, a save's temporary.
+  std::ofstream(inbox + "/.morva-saves", std::ios::binary) << Record('A');
+  std::ofstream(inbox + "/.morva-save-1-0", std::ios::binary) << Record('T');
   struct Link {
     const char* name;
     std::string target;
@@ -987,6 +990,7 @@ TEST_F(DoorInbox, ViewerOpensOnlyFilesInTheInbox) {
       {"out.APP", "../outside/secret.APP"}, {"abs.APP", secret},               {"inabs.APP", inbox + "/KR-art.APP"},
       {"loop.APP", "loop.APP"},          {"dangling.APP", "nowhere"},        {"subdir.APP", "sub"},
       {"logl.APP", kInboxLogName},       {"proc.APP", "/proc/self/cwd/x"},   {"dev.APP", "/dev/zero"},
+      {"saves.APP", ".morva-saves"},
   };
   for (const Link& l : links) ASSERT_EQ(0, symlink(l.target.c_str(), (inbox + "/" + l.name).c_str())) << l.name;
   std::string backslashed = secret;
@@ -1032,6 +1036,10 @@ TEST_F(DoorInbox, ViewerOpensOnlyFilesInTheInbox) {
       {"APPLICATIONS.LOG", kDosAccessDenied, 0, kDosAccessDenied},
       {"hard.APP", kDosAccessDenied, 0, kDosAccessDenied},
       {"logl.APP", kDosAccessDenied, 0, kDosPathNotFound},
+      {".morva-saves", kDosAccessDenied, 0, kDosAccessDenied},
+      {".MORVA-SAVES", kDosAccessDenied, 0, kDosAccessDenied},
+      {".morva-save-1-0", kDosAccessDenied, 0, kDosAccessDenied},
+      {"saves.APP", kDosAccessDenied, 0, kDosPathNotFound},
   };
   // Every open or read of the file outside, of the directory it is in, and of the pipe.
   int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
