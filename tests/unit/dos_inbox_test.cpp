@@ -111,75 +111,60 @@ int InChild(const std::function<int()>& body, const std::string& errPath = "") {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Makes this process see the system calls the fallbacks are for as a kernel or sandbox
-// without them would: openat2 missing (ENOSYS), linking by descriptor refused (ENOENT).
-bool WithoutOpenat2AndLinkByDescriptor() {
+// Installs a seccomp filter on this process: on x86-64, `rules` with the system call's
+// number loaded, each ending in a return or falling through to allowing the call.
+bool Filter(std::vector<sock_filter> rules) {
 #if defined(__x86_64__)
-  sock_filter filter[] = {
+  std::vector<sock_filter> filter = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  filter.insert(filter.end(), rules.begin(), rules.end());
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+  (void)rules;
+  return false;
+#endif
+}
+
+// Makes this process see the system calls the fallbacks are for as a kernel or sandbox
+// without them would: openat2 missing (ENOSYS), linking by descriptor refused (ENOENT).
+bool WithoutOpenat2AndLinkByDescriptor() {
+  return Filter({
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 0, 3),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
       BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-#else
-  return false;
-#endif
+  });
 }
 
 // Makes this process's O_TMPFILE fail with `error`, as a file system without unnamed
 // files refuses it (EOPNOTSUPP: NFS, some FUSE ones; EISDIR: a kernel before 3.11).
 bool WithoutUnnamedFiles(int error) {
-#if defined(__x86_64__)
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  const bool filtered = Filter({
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
       BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-    return false;
+  });
   // The filter holds: an unnamed file is refused as such a file system refuses it.
-  const int probe = openat(AT_FDCWD, "/tmp", O_TMPFILE | O_RDWR, 0600);
-  return probe < 0 && errno == error;
-#else
-  (void)error;
-  return false;
-#endif
+  const int probe = filtered ? openat(AT_FDCWD, "/tmp", O_TMPFILE | O_RDWR, 0600) : -1;
+  return filtered && probe < 0 && errno == error;
 }
 
 // Makes reading a directory's entries fail (EIO), as a failing disk or server may: a save
 // then sees no name taken, and only the link, which never replaces, keeps those there.
 bool WithoutDirectoryListing() {
-#if defined(__x86_64__)
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  return Filter({
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getdents64, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-#else
-  return false;
-#endif
+  });
 }
 
 // How a save is made: in an unnamed file, or where the file system refuses those, in a
@@ -213,6 +198,36 @@ std::set<std::string> Temporaries(const std::string& dir) {
   for (const std::string& e : Entries(dir))
     if (e.compare(0, 12, ".morva-save-") == 0) names.insert(e);
   return names;
+}
+
+// `nodes` child processes, each a node of its own (`enter` run for it first, false ending
+// it with 90), that start their `save` at the same moment (when a gate closes); how many
+// ended with each status (-1: killed).
+std::map<int, int> NodesAtOnce(int nodes, const std::function<bool(int)>& enter, const std::function<int(int)>& save) {
+  int gate[2];
+  if (pipe(gate) != 0) return {{-2, nodes}};
+  std::vector<pid_t> children;
+  for (int node = 0; node < nodes; ++node) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(gate[1]);
+      if (!enter(node)) _exit(90);
+      char go;
+      if (read(gate[0], &go, 1) != 0) _exit(91);  // all start when the gate closes
+      _exit(save(node));
+    }
+    children.push_back(pid);
+  }
+  close(gate[0]);
+  close(gate[1]);
+  std::map<int, int> results;
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ++results[WIFEXITED(status) ? WEXITSTATUS(status) : -1];
+  }
+  return results;
 }
 
 // Each test has an inbox, a directory beside it and a current directory elsewhere, and
@@ -444,31 +459,12 @@ TEST_F(DoorInbox, NodesSavingOneNameAtOnceKeepEveryRecord) {
   for (bool mixedCase : {false, true}) {
     SCOPED_TRACE(std::string(mode.what) + (mixedCase ? ", names in two cases" : ", one name"));
     ClearInbox();
-    int gate[2];
-    ASSERT_EQ(0, pipe(gate));
-    std::vector<pid_t> children;
-    for (int node = 0; node < kNodes; ++node) {
-      std::fflush(nullptr);
-      pid_t pid = fork();
-      if (pid == 0) {
-        close(gate[1]);
-        // A node of its own: its own descriptor of the inbox, and so its own lock.
-        if (!EnterAs(mode, inbox, Who(node, "node" + std::to_string(node), ""))) _exit(90);
-        char go;
-        if (read(gate[0], &go, 1) != 0) _exit(91);  // all start when the gate closes
-        const std::string name = mixedCase && node % 2 ? "ab-ART.app" : "AB-art.APP";
-        _exit(Save(name, static_cast<char>('A' + node)));
-      }
-      children.push_back(pid);
-    }
-    close(gate[0]);
-    close(gate[1]);
-    for (pid_t pid : children) {
-      int status = 0;
-      ASSERT_EQ(pid, waitpid(pid, &status, 0));
-      ASSERT_NE(kNoFilter, WEXITSTATUS(status)) << "no seccomp filter on this machine";
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    // Each node its own descriptor of the inbox, and so its own lock.
+    const std::map<int, int> results = NodesAtOnce(
+        kNodes, [&](int node) { return EnterAs(mode, inbox, Who(node, "node" + std::to_string(node), "")); },
+        [&](int node) { return Save(mixedCase && node % 2 ? "ab-ART.app" : "AB-art.APP", static_cast<char>('A' + node)); });
+    ASSERT_EQ(0u, results.count(kNoFilter)) << "no seccomp filter on this machine";
+    EXPECT_EQ((std::map<int, int>{{0, kNodes}}), results);
     // Nothing temporary left; the lock where saves take temporary names.
     std::set<std::string> files = Entries(inbox);
     EXPECT_EQ(mode.refusal != 0 ? 1u : 0u, files.erase(".morva-lock"));
@@ -726,31 +722,14 @@ TEST_F(DoorInbox, NodesSavingAtOnceNeverPassACapTogether) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(mode.what) + ": " + c.what);
     ClearInbox();
-    int gate[2];
-    ASSERT_EQ(0, pipe(gate));
-    std::vector<pid_t> children;
-    for (int node = 0; node < kNodes; ++node) {
-      std::fflush(nullptr);
-      pid_t pid = fork();
-      if (pid == 0) {
-        close(gate[1]);
-        const std::string address = c.oneAddress ? "192.0.2.1" : "192.0.2." + std::to_string(node + 1);
-        if (!EnterAs(mode, inbox, WithAddress(Who(node, "n", ""), address), c.caps)) _exit(90);
-        char go;
-        if (read(gate[0], &go, 1) != 0) _exit(91);
-        _exit(Save("AB-art.APP", static_cast<char>('A' + node)));
-      }
-      children.push_back(pid);
-    }
-    close(gate[0]);
-    close(gate[1]);
-    std::map<int, int> results;
-    for (pid_t pid : children) {
-      int status = 0;
-      ASSERT_EQ(pid, waitpid(pid, &status, 0));
-      ASSERT_NE(kNoFilter, WEXITSTATUS(status)) << "no seccomp filter on this machine";
-      ++results[WIFEXITED(status) ? WEXITSTATUS(status) : -1];
-    }
+    const std::map<int, int> results = NodesAtOnce(
+        kNodes,
+        [&](int node) {
+          const std::string address = c.oneAddress ? "192.0.2.1" : "192.0.2." + std::to_string(node + 1);
+          return EnterAs(mode, inbox, WithAddress(Who(node, "n", ""), address), c.caps);
+        },
+        [&](int node) { return Save("AB-art.APP", static_cast<char>('A' + node)); });
+    ASSERT_EQ(0u, results.count(kNoFilter)) << "no seccomp filter on this machine";
     EXPECT_EQ((std::map<int, int>{{0, kCap}, {kDosAccessDenied, kNodes - kCap}}), results);
     std::set<std::string> files = Applications(inbox);
     ASSERT_EQ(1u, files.erase(kInboxLogName));
