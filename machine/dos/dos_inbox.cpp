@@ -337,6 +337,26 @@ const char* RefusalField(InboxRefusal refusal) {
   return nullptr;
 }
 
+// Whether a refusal is the first of its cap for the caller's address today, and so
+// logged: a stranger saving again and again past a cap would otherwise grow the log
+// without end (a line "DAY KEY FIELD" in .morva-saves marks it). Each refusal of a
+// caller without an address (a BBS's) is logged. Under the inbox's lock.
+bool FirstRefusalToday(InboxRefusal refusal) {
+  char key[kDoorAddressSize];
+  SavesKey(inbox.who, key);
+  if (key[0] == '\0') return true;
+  const int fd = OpenSaves();
+  if (fd < 0) return true;
+  char day[16], line[kDoorAddressSize + 64];
+  Today(day, sizeof day);
+  std::snprintf(line, sizeof line, "%s %s %s\n", day, key, RefusalField(refusal));
+  bool stale = false;
+  const bool first = CountLines(fd, line, day, &stale) == 0;
+  if (first) CountSave(fd, line, stale);
+  close(fd);
+  return first;
+}
+
 void AppendLogLine(const uint8_t* fileName, InboxRefusal refusal) {
   char line[2048];
   const size_t length = FormatInboxLogLine(static_cast<long long>(std::time(nullptr)), inbox.who, fileName, line,
@@ -562,6 +582,7 @@ bool InboxClose(DosFile* file, int* result) {
   if (save == nullptr) return false;
   uint8_t given[kNameSize];
   InboxRefusal refusal = InboxRefusal::None;
+  bool logRefusal = false;
   // On the disk first: a name never stands for a record that is not all there.
   *result = fdatasync(save->fd) == 0 ? 0 : ErrorFromErrno(errno, "");
   if (*result == 0) {
@@ -575,6 +596,9 @@ bool InboxClose(DosFile* file, int* result) {
     refusal = CapThatRefuses(&savesFd, savesLine, sizeof savesLine, &stale);
     if (refusal != InboxRefusal::None) {
       *result = refusal == InboxRefusal::MinFree ? kDosShortWrite : kDosAccessDenied;
+      if (savesFd >= 0) close(savesFd);
+      savesFd = -1;
+      logRefusal = FirstRefusalToday(refusal);
     } else {
       *result = NameRecord(*save, given);
       if (*result == 0) CountSave(savesFd, savesLine, stale);
@@ -588,7 +612,7 @@ bool InboxClose(DosFile* file, int* result) {
   file->handle = -1;
   if (refusal != InboxRefusal::None) {
     refused = refusal;
-    AppendLogLine(save->name, refusal);
+    if (logRefusal) AppendLogLine(save->name, refusal);
   } else if (*result == 0) {
     AppendLogLine(given, InboxRefusal::None);
   }

@@ -29,12 +29,14 @@
 // - Caps (InboxCaps; each 0 when off), checked when the record is complete, under the
 //   inbox's lock, so that nodes saving at once never pass one together: saves per
 //   caller's address per UTC day (an IPv6 address counts by its /64, what one
-//   subscriber gets; counted in the inbox's file .morva-saves, today's saves only), the
+//   subscriber gets; counted in the inbox's file .morva-saves, today's only), the
 //   applications the inbox holds (its regular files, without the log and hidden files),
 //   and the bytes that must stay free on its file system. A save past a cap fails as
 //   the full directory of DOS does (5), or for the free space as a full disk does
 //   (101): nothing named, nothing temporary left; the log gets a line of the refusal
-//   (below) and InboxRefused tells which cap, for the line the caller gets.
+//   (below; of a caller with an address only the first refusal by each cap each day,
+//   so that a stranger saving again and again cannot grow the log without end) and
+//   InboxRefused tells which cap, for the line the caller gets.
 // - After the link, one line goes to the inbox's applications.log (created when
 //   missing; never through a symbolic link), in one write with O_APPEND so that lines of
 //   several nodes never mix:

@@ -615,6 +615,7 @@ TEST_F(DoorInbox, CapsRefuseASaveWithItsErrorLeavingNothingAndLogTheRefusal) {
   struct Step {
     std::string address;
     int result;  // 0 saved; else the refusal's error
+    bool logged = true;  // a refusal's line: only the first of an address and cap each day
   };
   struct Case {
     const char* what;
@@ -625,7 +626,7 @@ TEST_F(DoorInbox, CapsRefuseASaveWithItsErrorLeavingNothingAndLogTheRefusal) {
     const char* field;
   } cases[] = {
       {"saves per address: each address its own count, none without an address", {2, 0, 0}, [] {},
-       {{a, 0}, {a, 0}, {b, 0}, {a, 5}, {"", 0}, {"", 0}, {"", 0}, {b, 0}, {b, 5}},
+       {{a, 0}, {a, 0}, {b, 0}, {a, 5}, {a, 5, false}, {"", 0}, {"", 0}, {"", 0}, {b, 0}, {b, 5}, {a, 5, false}}, 
        InboxRefusal::SavesPerAddress, "refused:saves-per-address"},
       {"an IPv6 address counts by its /64", {2, 0, 0}, [] {},
        {{"2001:db8:1:2::10", 0}, {"2001:db8:1:2:ffff::1", 0}, {"2001:db8:1:2::99", 5}, {"2001:db8:1:3::10", 0}},
@@ -643,9 +644,10 @@ TEST_F(DoorInbox, CapsRefuseASaveWithItsErrorLeavingNothingAndLogTheRefusal) {
          std::ofstream(inbox + "/" + kInboxLogName) << "";
          ASSERT_EQ(0, mkdir((inbox + "/sub").c_str(), 0755));
        },
-       {{a, 0}, {a, 0}, {b, 5}}, InboxRefusal::MaxApplications, "refused:max-applications"},
-      {"free space below the floor", {0, 0, freeBytes + (1ll << 30)}, [] {}, {{a, 101}}, InboxRefusal::MinFree,
-       "refused:min-free-mb"},
+       {{a, 0}, {a, 0}, {b, 5}, {b, 5, false}, {"", 5}, {"", 5}, {a, 5}}, InboxRefusal::MaxApplications,
+       "refused:max-applications"},
+      {"free space below the floor", {0, 0, freeBytes + (1ll << 30)}, [] {}, {{a, 101}, {a, 101, false}, {b, 101}},
+       InboxRefusal::MinFree, "refused:min-free-mb"},
       {"free space above the floor", {0, 0, 1 << 20}, [] {}, {{a, 0}, {b, 0}}, InboxRefusal::MinFree, ""},
   };
   // The inbox's entries but the log and the door's own, each with its contents' size
@@ -668,6 +670,7 @@ TEST_F(DoorInbox, CapsRefuseASaveWithItsErrorLeavingNothingAndLogTheRefusal) {
       const Step& step = c.steps[i];
       SCOPED_TRACE("save " + std::to_string(i + 1) + " from '" + step.address + "'");
       const std::map<std::string, std::string> before = Held();
+      const size_t linesBefore = Lines(Log()).size();
       const int status = InChild([&] {
         if (!EnterAs(mode, inbox, WithAddress(kKermit, step.address), c.caps)) return 93;
         const int r = Save("KR-art.APP", static_cast<char>('a' + i));
@@ -677,12 +680,17 @@ TEST_F(DoorInbox, CapsRefuseASaveWithItsErrorLeavingNothingAndLogTheRefusal) {
       EXPECT_EQ(step.result, status);
       EXPECT_TRUE(Temporaries(inbox).empty());
       const std::vector<std::string> log = Lines(Log());
-      ASSERT_FALSE(log.empty());
+      const std::map<std::string, std::string> after = Held();
+      if (!step.logged) {
+        EXPECT_EQ(before, after);
+        EXPECT_EQ(linesBefore, log.size());  // a refusal again: not logged again
+        continue;
+      }
+      ASSERT_EQ(linesBefore + 1, log.size());
       std::vector<std::string> fields;
       std::istringstream in(log.back());
       for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
       if (log.back().back() == '\t') fields.push_back("");
-      const std::map<std::string, std::string> after = Held();
       if (step.result == 0) {
         EXPECT_EQ(before.size() + 1, after.size());
         ASSERT_EQ(6u, fields.size()) << log.back();
@@ -695,13 +703,11 @@ TEST_F(DoorInbox, CapsRefuseASaveWithItsErrorLeavingNothingAndLogTheRefusal) {
       }
       EXPECT_EQ(step.address, fields[5]);
     }
-    EXPECT_EQ(c.steps.size(), Lines(Log()).size());
-    // Only today's saves from an address stay counted.
-    if (c.caps.savesPerAddress > 0) {
-      size_t withAddress = 0;
-      for (const Step& step : c.steps) withAddress += step.result == 0 && !step.address.empty();
-      EXPECT_EQ(withAddress, Lines(Contents(inbox + "/.morva-saves")).size());
-    }
+    // Only today's saves and first refusals from an address stay counted.
+    size_t counted = 0;
+    for (const Step& step : c.steps)
+      counted += !step.address.empty() && ((step.result == 0 && c.caps.savesPerAddress > 0) || (step.result != 0 && step.logged));
+    EXPECT_EQ(counted, Lines(Contents(inbox + "/.morva-saves")).size());
     EXPECT_EQ(mode.refusal != 0, FileExists(inbox + "/.morva-lock"));
   }
 }
@@ -735,7 +741,8 @@ TEST_F(DoorInbox, NodesSavingAtOnceNeverPassACapTogether) {
     ASSERT_EQ(1u, files.erase(kInboxLogName));
     EXPECT_EQ(static_cast<size_t>(kCap), files.size());
     EXPECT_TRUE(Temporaries(inbox).empty());
-    EXPECT_EQ(static_cast<size_t>(kNodes), Lines(Log()).size());
+    // A line for each save, and for the first refusal of each address.
+    EXPECT_EQ(static_cast<size_t>(kCap + (c.oneAddress ? 1 : kNodes - kCap)), Lines(Log()).size());
   }
 }
 
