@@ -2,7 +2,8 @@
 // in two cases of letters, with a directory part or not); the rest is the file. A file
 // refused must be refused with "NAME:LINE: ..." for a line the file has or the one after
 // its last; a file taken must give values in their documented ranges. And the inbox's
-// log line for the caller it names must be one line, four tabs, no control byte, UTF-8.
+// log line for the caller it names must be one line, five tabs (six for a refused save),
+// no control byte, UTF-8.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -59,9 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DoorIdentity who = IdentityFromDropFile(d);
   char line[2048];
   const size_t n = FormatInboxLogLine(1750000000, who, reinterpret_cast<const uint8_t*>("KR-art.APP"), line, sizeof line);
-  const std::string s(line, n);
+  std::string s(line, n);
   if (std::count(s.begin(), s.end(), '\t') != 5 || s.back() != '\n' || std::count(s.begin(), s.end(), '\n') != 1)
     Fail("the log line is not one line of six fields");
+  // A refused save's line is the same with a seventh field.
+  char refused[2048];
+  const size_t m = FormatInboxLogLine(1750000000, who, reinterpret_cast<const uint8_t*>("KR-art.APP"), refused,
+                                      sizeof refused, "refused:max-applications");
+  if (std::string(refused, m) != s.substr(0, s.size() - 1) + "\trefused:max-applications\n")
+    Fail("the refused save's line is not the saved one's with a seventh field");
   const char* p = s.data();
   const char* end = s.data() + s.size();
   while (p < end) {

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "board_ad.h"
+#include "cap_options.h"
 #include "caller_mode.h"
 #include "command_help.h"
 #include "door_help.h"
 #include "door_link.h"
 #include "door_options.h"
 #include "door_status.h"
+#include "dos_files.h"
 #include "dos_inbox.h"
 #include "drop_file.h"
 #include "entry.h"
@@ -31,10 +33,11 @@ namespace {
 // reset, then the inbox again.
 void (*programReset)() = nullptr;
 DoorIdentity caller{};
+InboxCaps caps{};
 
 void ResetIntoInbox() {
   programReset();
-  if (int error = DosEnterInbox(".", caller)) {
+  if (int error = DosEnterInbox(".", caller, caps)) {
     // It was the inbox a moment ago (removed meanwhile): no program runs outside it.
     std::fprintf(stderr, "morvadoor: the inbox is gone: %s\n", std::strerror(error));
     std::exit(kDoorInboxStatus);
@@ -82,7 +85,8 @@ int main(int argc, char** argv) {
   if (!fromBbs) {
     if (int status = StartCaller(options, &connection, &caller); status >= 0) return status;
   }
-  if (int inboxError = DosEnterInbox(".", caller)) {
+  caps = CapsFromOptions(options);
+  if (int inboxError = DosEnterInbox(".", caller, caps)) {
     std::fprintf(stderr, "morvadoor: inbox %s: %s\n", options.inbox.c_str(), std::strerror(inboxError));
     return kDoorInboxStatus;
   }
@@ -133,8 +137,15 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
     status = RunProgramOnHost(host.get(), static_cast<int>(args.size()) - 1, args.data(), entry, ResetIntoInbox);
   }
+  // A save the program left unfinished (a runtime error after a failed write) goes now,
+  // its temporary file too; the refusal, if any, is still known.
+  const InboxRefusal refusal = InboxRefused();
+  DosFilesReset();
   // The terminal has its modes back: the goodbye is the last line the caller sees.
   if (status == kDoorIdleStatus || status == kDoorTimeUpStatus)
     connection.SayLine(DoorGoodbye(status, options.idleMilliseconds), true);
+  // A save a cap refused: the program told its runtime error, the caller gets why.
+  else if (refusal != InboxRefusal::None)
+    connection.SayLine(RefusalLine(refusal), true);
   return status;
 }

@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cap_options.h"
 #include "caller_options.h"
 #include "door_status.h"
 #include "dos_names.h"
 
 const char kDoorUsage[] =
-    "usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] [--graphics TIER] DROPFILE|--caller stdio|telnet|rlogin "
+    "usage: morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] [--graphics TIER] [--saves-per-address N] "
+    "[--max-applications N] [--min-free-mb N] DROPFILE|--caller stdio|telnet|rlogin "
     "applicant|boardad [ARGS...]";
 
 const DoorStatusLine kDoorStatuses[] = {
     {"0, 2-5, 100-101", "the program ended by itself: 0, or its runtime error's number (2 file not found, "
                         "3 path not found, 4 too many open files, 5 access denied, 100 read past the end, "
-                        "101 disk write error)"},
+                        "101 disk write error); a save refused by a cap of the inbox is 5 (--saves-per-address, "
+                        "--max-applications) or 101 (--min-free-mb), and the caller was told why"},
     {"255", "the caller pressed Ctrl+C (the PC's Ctrl+Break ends the program)"},
     {"64", "a usage error on the command line; nothing was sent to the caller"},
     {"65", "the drop file is missing or malformed (the message names the file and line); nothing was sent"},
@@ -23,7 +26,8 @@ const DoorStatusLine kDoorStatuses[] = {
     {"69", "--caller: all --nodes lines are busy; the caller was told"},
     {"71", "the terminal could not be set up on the connection, or (--caller stdio) there is none: the "
            "caller was told so"},
-    {"73", "the inbox cannot be one (missing, not writable, no unnamed files), or is gone during the session"},
+    {"73", "the inbox cannot be one (missing, not writable, neither unnamed nor temporary files), or is gone during "
+           "the session"},
     {"74", "the connection was lost: end of input, a failed write, a hang-up (SIGHUP), or a caller who sent "
            "protocol requests without reading the answers"},
     {"75", "no key for the idle limit (--idle)"},
@@ -82,7 +86,9 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
       return true;
     }
     const bool callerOption = IsCallerOption(name);
-    if (name != "--inbox" && name != "--charset" && name != "--idle" && name != "--graphics" && !callerOption) {
+    const bool capOption = IsCapOption(name);
+    if (name != "--inbox" && name != "--charset" && name != "--idle" && name != "--graphics" && !callerOption &&
+        !capOption) {
       *error = "unknown option " + name;
       return false;
     }
@@ -95,6 +101,8 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
     }
     if (callerOption) {
       if (!ParseCallerOption(name, value, &o, error)) return false;
+    } else if (capOption) {
+      if (!ParseCapOption(name, value, &o, error)) return false;
     } else if (name == "--inbox") {
       if (value.empty()) {
         *error = "--inbox needs a directory";

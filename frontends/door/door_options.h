@@ -1,5 +1,6 @@
 // The door launcher's command line:
 //   morvadoor [--inbox DIR] [--charset cp437|utf8] [--idle MINUTES] [--graphics TIER]
+//             [--saves-per-address N] [--max-applications N] [--min-free-mb N]
 //             DROPFILE PROGRAM [ARGS...]
 // TIER is how the 256-colour screen is shown (sixel, kitty, blocks, blocks16 or text),
 // over what the caller's rate and terminal choose.
@@ -29,6 +30,10 @@ struct DoorOptions {
   int nodes = 32;                         // --caller: callers at once
   int perAddress = 4;                     // --caller: from one address at once (0: any)
   int64_t minutesMilliseconds = 60 * 60 * 1000;  // --caller: the time for a session
+  // The inbox's caps (cap_options.h; 0: off). Per address applies where one is known.
+  int savesPerAddress = 5;                // a day
+  int maxApplications = 1000;
+  int64_t minFreeMegabytes = 64;
   DoorProgram program = DoorProgram::Applicant;
   std::string programName;                // as the program calls itself
   std::vector<std::string> programArgs;   // after PROGRAM

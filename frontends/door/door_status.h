@@ -15,8 +15,8 @@ constexpr int kDoorDropFileStatus = 65;   // EX_DATAERR
 // The terminal frontend could not start on the connection (the tty's modes cannot be
 // set): said on standard error.
 constexpr int kDoorNoTerminalStatus = 71; // EX_OSERR
-// The inbox cannot be one (missing, not writable, a file system without unnamed files,
-// or gone during the session): said on standard error.
+// The inbox cannot be one (missing, not writable, taking neither unnamed files nor
+// temporary ones, or gone during the session): said on standard error.
 constexpr int kDoorInboxStatus = 73;      // EX_CANTCREAT
 // The link to the caller was lost (end of input, a failed write, a hang-up, a caller
 // flooding requests without reading the answers).

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr char kNodesFolder[] = ".nodes";
+constexpr char kFolderLock[] = "lock";
 
 void LockWaiting(int fd, int operation) {
   while (flock(fd, operation) != 0 && errno == EINTR) {
@@ -42,8 +43,16 @@ NodeGrant TakeNode(int inboxFd, int nodes, int perAddress, const std::string& ad
     Fail(kNodesFolder, error);
     return NodeGrant::Failed;
   }
+  // The folder's lock is a file in it, opened for writing: over NFS, flock on a
+  // directory holds only on its own host, and a file's only for a writer.
+  const int lock = openat(folder, kFolderLock, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (lock < 0) {
+    Fail(std::string(kNodesFolder) + "/" + kFolderLock, error);
+    close(folder);
+    return NodeGrant::Failed;
+  }
   const std::string mine = address.substr(0, kMaxAddressSize);
-  LockWaiting(folder, LOCK_EX);
+  LockWaiting(lock, LOCK_EX);
   int fromAddress = 0;
   NodeLock taken;
   NodeGrant grant = NodeGrant::Granted;
@@ -78,7 +87,8 @@ NodeGrant TakeNode(int inboxFd, int nodes, int perAddress, const std::string& ad
     }
   }
   if (grant != NodeGrant::Granted && taken.fd >= 0) close(taken.fd);
-  LockWaiting(folder, LOCK_UN);
+  LockWaiting(lock, LOCK_UN);
+  close(lock);
   close(folder);
   if (grant == NodeGrant::Granted) *out = taken;
   return grant;

@@ -3,8 +3,8 @@
 // process lives. The kernel frees it however the process ends (kill -9 too), so no
 // stale node outlives its caller. A held node's file holds its caller's address, so
 // that the callers from one address can be counted; the look at all nodes and the
-// taking of one happen under a lock on the folder, so two callers never count past a
-// limit together.
+// taking of one happen under a lock on the folder (its file "lock", so that it holds
+// over NFS too), so two callers never count past a limit together.
 #pragma once
 #include <string>
 

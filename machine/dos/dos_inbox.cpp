@@ -5,8 +5,10 @@
 #ifdef __linux__
 #include <linux/openat2.h>
 #endif
+#include <arpa/inet.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -30,22 +32,91 @@ constexpr size_t kNameSize = 256 + 8;
 constexpr int kMaxNumber = 9999;
 // Saves open at once; the program has one.
 constexpr int kMaxPendingSaves = 4;
+// The door's own files in the inbox (hidden: no application, and the viewer opens none).
+constexpr char kOwnPrefix[] = ".morva-";
+constexpr char kLockName[] = ".morva-lock";
+constexpr char kSavesName[] = ".morva-saves";
+constexpr char kTemporaryPrefix[] = ".morva-save-";
+// Of .morva-saves a save reads at most this much (today's saves of about 50,000 callers).
+constexpr off_t kMaxSavesRead = 4 << 20;
 
 struct Inbox {
   bool active;
-  int dir;  // the inbox, opened for reading (listing, locking)
+  int dir;   // the inbox, opened for reading (listing)
+  int lock;  // what nodes take turns on: the directory, or .morva-lock where saves are named
+  bool named;  // no unnamed files here: a save goes through a temporary name
   DoorIdentity who;
+  InboxCaps caps;
 };
 
-// A save between DosCreate and DosClose: its unnamed file and the name it asked for.
+// A save between DosCreate and DosClose: its file, the name it asked for, and where
+// the inbox takes no unnamed files, the file's temporary name.
 struct PendingSave {
   bool used;
   int fd;
   uint8_t name[kNameSize];
+  char temporary[48];  // "" for an unnamed file
 };
 
-Inbox inbox = {false, -1, {}};
+Inbox inbox = {false, -1, -1, false, {}, {}};
 PendingSave pending[kMaxPendingSaves];
+InboxRefusal refused = InboxRefusal::None;
+
+void LockInbox() {
+  while (flock(inbox.lock, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+void UnlockInbox() { flock(inbox.lock, LOCK_UN); }
+
+// How a file system without unnamed files refuses O_TMPFILE: EOPNOTSUPP (NFS, FUSE),
+// EISDIR (kernels before 3.11, which read it as a directory).
+bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR; }
+
+// A new hidden temporary file in the inbox, locked while it is in use; `name` gets its
+// name. Under the inbox's lock, so that no node takes it for one left behind before
+// the lock is on.
+int CreateTemporary(char* name, size_t size) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::snprintf(name, size, "%s%ld-%u", kTemporaryPrefix, static_cast<long>(getpid()), counter++);
+    const int fd = openat(inbox.dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      flock(fd, LOCK_EX | LOCK_NB);  // where locks fail, nothing takes it for one left behind
+      return fd;
+    }
+    if (errno != EEXIST) return -1;  // EEXIST: a process of that number on another host
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Removes the temporaries of saves whose process is gone (killed): their lock went with
+// it. Under the inbox's lock.
+void RemoveLeftTemporaries() {
+  const int fd = openat(inbox.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd < 0 ? nullptr : fdopendir(fd);
+  if (d == nullptr) {
+    if (fd >= 0) close(fd);
+    return;
+  }
+  while (const dirent* e = readdir(d)) {
+    if (std::strncmp(e->d_name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1) != 0) continue;
+    const int t = openat(inbox.dir, e->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (t < 0) continue;
+    struct stat st;
+    if (fstat(t, &st) == 0 && S_ISREG(st.st_mode) && flock(t, LOCK_EX | LOCK_NB) == 0) unlinkat(inbox.dir, e->d_name, 0);
+    close(t);
+  }
+  closedir(d);
+}
+
+// Ends a save's file: closed, and its temporary name (if any) removed.
+void DropSaveFile(PendingSave* save) {
+  close(save->fd);
+  if (save->temporary[0] != '\0') unlinkat(inbox.dir, save->temporary, 0);
+  save->temporary[0] = '\0';
+  save->used = false;
+}
 
 bool IsDotName(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
@@ -104,19 +175,30 @@ void TakenNumbers(const char* host, std::bitset<kMaxNumber + 1>* taken) {
   closedir(d);
 }
 
-// Gives the unnamed file `fd` the name `host` in the inbox; never replaces an entry.
-int LinkUnnamed(int fd, const char* host) {
-  if (linkat(fd, "", inbox.dir, host, AT_EMPTY_PATH) == 0) return 0;
+// Gives the save's file the name `host` in the inbox; never replaces an entry.
+int LinkRecord(const PendingSave& save, const char* host) {
+  if (save.temporary[0] != '\0') {
+    if (linkat(inbox.dir, save.temporary, inbox.dir, host, 0) == 0) return 0;
+    // Over NFS a link whose answer was lost is sent again and fails though it was made:
+    // the temporary's count of links tells, as nothing else links it.
+    const int error = errno;
+    struct stat st;
+    if (fstat(save.fd, &st) == 0 && st.st_nlink > 1) return 0;
+    errno = error;
+    return -1;
+  }
+  if (linkat(save.fd, "", inbox.dir, host, AT_EMPTY_PATH) == 0) return 0;
   if (errno != ENOENT && errno != EPERM) return -1;
   // Without the right to link by descriptor, the file's /proc entry names it.
   char self[64];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", save.fd);
   return linkat(AT_FDCWD, self, inbox.dir, host, AT_SYMLINK_FOLLOW);
 }
 
 // Names the saved record: the name asked for or the first free numbered one. Sets
 // `given` to the name it got.
-int NameRecord(int fd, const uint8_t* name, uint8_t* given) {
+int NameRecord(const PendingSave& save, uint8_t* given) {
+  const uint8_t* name = save.name;
   char host[kHostNameSize];
   HostFileName(name, host, sizeof host);
   std::bitset<kMaxNumber + 1> taken;
@@ -125,7 +207,7 @@ int NameRecord(int fd, const uint8_t* name, uint8_t* given) {
     if (taken.test(number)) continue;
     NumberedName(name, number, given);
     HostFileName(given, host, sizeof host);
-    if (LinkUnnamed(fd, host) == 0) return 0;
+    if (LinkRecord(save, host) == 0) return 0;
     if (errno != EEXIST) {
       const int result = ErrorFromErrno(errno, host);
       return result == kDosFileNotFound ? kDosPathNotFound : result;  // the inbox is gone
@@ -134,10 +216,151 @@ int NameRecord(int fd, const uint8_t* name, uint8_t* given) {
   return kDosAccessDenied;  // as DOS says of a full directory
 }
 
-void AppendLogLine(const uint8_t* fileName) {
+// Today's date (UTC) as the saves file writes it, YYYY-MM-DD.
+void Today(char* out, size_t size) {
+  const time_t now = std::time(nullptr);
+  struct tm utc;
+  if (gmtime_r(&now, &utc) == nullptr || std::strftime(out, size, "%Y-%m-%d", &utc) == 0) std::snprintf(out, size, "?");
+}
+
+// .morva-saves: a line "DAY KEY" for each save of the day from a caller with an
+// address. Opened for reading and appending; -1 (told on standard error) when it cannot
+// be, and the cap then holds no one back.
+int OpenSaves() {
+  const int fd = openat(inbox.dir, kSavesName, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+  std::fprintf(stderr, "inbox: %s: %s; the saves per address not counted\n", kSavesName,
+               fd < 0 ? std::strerror(errno) : "not a regular file");
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+// The lines of `fd` equal to `line` (with its LF); `stale` set when the file's first line
+// is of a day before `day`, so that the file is of an earlier day and counts nothing.
+int CountLines(int fd, const char* line, const char* day, bool* stale) {
+  const size_t length = std::strlen(line), dayLength = std::strlen(day);
+  char buffer[8192];
+  size_t held = 0;
+  off_t at = 0;
+  int count = 0;
+  bool first = true;
+  *stale = false;
+  for (;;) {
+    const ssize_t got = at < kMaxSavesRead ? pread(fd, buffer + held, sizeof buffer - held, at) : 0;
+    if (got <= 0) break;
+    at += got;
+    held += static_cast<size_t>(got);
+    size_t start = 0;
+    for (size_t i = 0; i < held; ++i) {
+      if (buffer[i] != '\n') continue;
+      const size_t n = i + 1 - start;
+      if (first && (n < dayLength || std::memcmp(buffer + start, day, dayLength) < 0)) {
+        *stale = true;
+        return 0;
+      }
+      first = false;
+      if (n == length && std::memcmp(buffer + start, line, length) == 0) ++count;
+      start = i + 1;
+    }
+    // A line longer than the buffer is none of ours: dropped.
+    held = start == 0 && held == sizeof buffer ? 0 : held - start;
+    std::memmove(buffer, buffer + (held == 0 ? 0 : start), held);
+  }
+  return count;
+}
+
+// The applications the inbox holds: its regular files but the log and hidden ones.
+int ApplicationsHeld() {
+  const int fd = openat(inbox.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd < 0 ? nullptr : fdopendir(fd);
+  if (d == nullptr) {
+    if (fd >= 0) close(fd);
+    return 0;
+  }
+  int count = 0;
+  while (const dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.' || std::strcmp(e->d_name, kInboxLogName) == 0) continue;
+    bool regular = e->d_type == DT_REG;
+    struct stat st;
+    if (e->d_type == DT_UNKNOWN) regular = fstatat(inbox.dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    if (regular) ++count;
+  }
+  closedir(d);
+  return count;
+}
+
+bool BelowFreeFloor() {
+  struct statvfs v;
+  if (fstatvfs(inbox.dir, &v) != 0) return false;  // unknown: no floor to hold
+  const unsigned long long free = static_cast<unsigned long long>(v.f_bavail) * v.f_frsize;
+  return free < static_cast<unsigned long long>(inbox.caps.minFreeBytes);
+}
+
+// Under the inbox's lock, the record complete: the cap this save would break, if any.
+// `savesFd` and `savesLine` are for counting the save when it is made (-1 and "" when
+// the cap is off or the caller has no address).
+InboxRefusal CapThatRefuses(int* savesFd, char* savesLine, size_t size, bool* stale) {
+  *savesFd = -1;
+  savesLine[0] = '\0';
+  char key[kDoorAddressSize];
+  SavesKey(inbox.who, key);
+  if (inbox.caps.savesPerAddress > 0 && key[0] != '\0') {
+    char day[16];
+    Today(day, sizeof day);
+    std::snprintf(savesLine, size, "%s %s\n", day, key);
+    *savesFd = OpenSaves();
+    if (*savesFd >= 0 && CountLines(*savesFd, savesLine, day, stale) >= inbox.caps.savesPerAddress)
+      return InboxRefusal::SavesPerAddress;
+  }
+  if (inbox.caps.maxApplications > 0 && ApplicationsHeld() >= inbox.caps.maxApplications)
+    return InboxRefusal::MaxApplications;
+  if (inbox.caps.minFreeBytes > 0 && BelowFreeFloor()) return InboxRefusal::MinFree;
+  return InboxRefusal::None;
+}
+
+// Counts a save made: today's file starts afresh on a new day.
+void CountSave(int savesFd, const char* savesLine, bool stale) {
+  if (savesFd < 0) return;
+  const size_t length = std::strlen(savesLine);
+  if ((stale && ftruncate(savesFd, 0) != 0) || write(savesFd, savesLine, length) != static_cast<ssize_t>(length))
+    std::fprintf(stderr, "inbox: %s: %s; a save not counted\n", kSavesName, std::strerror(errno));
+}
+
+const char* RefusalField(InboxRefusal refusal) {
+  switch (refusal) {
+    case InboxRefusal::SavesPerAddress: return "refused:saves-per-address";
+    case InboxRefusal::MaxApplications: return "refused:max-applications";
+    case InboxRefusal::MinFree: return "refused:min-free-mb";
+    case InboxRefusal::None: break;
+  }
+  return nullptr;
+}
+
+// Whether a refusal is the first of its cap for the caller's address today, and so
+// logged: a stranger saving again and again past a cap would otherwise grow the log
+// without end (a line "DAY KEY FIELD" in .morva-saves marks it). Each refusal of a
+// caller without an address (a BBS's) is logged. Under the inbox's lock.
+bool FirstRefusalToday(InboxRefusal refusal) {
+  char key[kDoorAddressSize];
+  SavesKey(inbox.who, key);
+  if (key[0] == '\0') return true;
+  const int fd = OpenSaves();
+  if (fd < 0) return true;
+  char day[16], line[kDoorAddressSize + 64];
+  Today(day, sizeof day);
+  std::snprintf(line, sizeof line, "%s %s %s\n", day, key, RefusalField(refusal));
+  bool stale = false;
+  const bool first = CountLines(fd, line, day, &stale) == 0;
+  if (first) CountSave(fd, line, stale);
+  close(fd);
+  return first;
+}
+
+void AppendLogLine(const uint8_t* fileName, InboxRefusal refusal) {
   char line[2048];
   const size_t length = FormatInboxLogLine(static_cast<long long>(std::time(nullptr)), inbox.who, fileName, line,
-                                           sizeof line);
+                                           sizeof line, RefusalField(refusal));
   // Never through a link, never blocking on a pipe put there.
   const int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   int fd = openat(inbox.dir, kInboxLogName, flags, 0666);
@@ -228,20 +451,38 @@ struct LineBuilder {
 
 }  // namespace
 
-int DosEnterInbox(const char* dir, const DoorIdentity& who) {
+int DosEnterInbox(const char* dir, const DoorIdentity& who, const InboxCaps& caps) {
   InboxReset();
+  refused = InboxRefusal::None;
   int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  // The inbox must take unnamed files, or no save could succeed there.
+  inbox.dir = fd;
+  inbox.lock = fd;
+  // The inbox must take unnamed files, or temporary ones, or no save could succeed there.
   int probe = openat(fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (probe < 0) {
-    int error = errno;
-    close(fd);
+  int error = probe < 0 ? errno : 0;
+  if (probe < 0 && NoUnnamedFiles(error)) {
+    inbox.named = true;
+    inbox.lock = openat(fd, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    struct stat st;
+    error = inbox.lock < 0 ? errno : fstat(inbox.lock, &st) != 0 || !S_ISREG(st.st_mode) ? EINVAL : 0;
+    if (error == 0) {
+      char name[48];
+      LockInbox();
+      RemoveLeftTemporaries();
+      probe = CreateTemporary(name, sizeof name);
+      error = probe < 0 ? errno : 0;
+      if (probe >= 0) unlinkat(fd, name, 0);
+      UnlockInbox();
+    }
+  }
+  if (error != 0) {
+    InboxReset();
     return error;
   }
   close(probe);
   inbox.active = true;
-  inbox.dir = fd;
+  inbox.caps = caps;
   inbox.who = who;
   inbox.who.aliasLength = std::min(who.aliasLength, kDoorNameSize);
   inbox.who.realNameLength = std::min(who.realNameLength, kDoorNameSize);
@@ -251,8 +492,25 @@ int DosEnterInbox(const char* dir, const DoorIdentity& who) {
 
 bool DosInDoorMode() { return inbox.active; }
 
+InboxRefusal InboxRefused() { return refused; }
+
+void SavesKey(const DoorIdentity& who, char* out) {
+  const size_t length = std::min(who.addressLength, kDoorAddressSize - 1);
+  for (size_t i = 0; i < length; ++i) {
+    const char c = who.address[i];
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == ':';
+    out[i] = plain ? c : '?';
+  }
+  out[length] = '\0';
+  in6_addr a;
+  if (std::strchr(out, ':') == nullptr || inet_pton(AF_INET6, out, &a) != 1) return;
+  std::memset(a.s6_addr + 8, 0, 8);
+  char text[INET6_ADDRSTRLEN];
+  if (inet_ntop(AF_INET6, &a, text, sizeof text) != nullptr) std::snprintf(out, kDoorAddressSize, "%s/64", text);
+}
+
 size_t FormatInboxLogLine(long long unixTime, const DoorIdentity& who, const uint8_t* fileName, char* out,
-                          size_t size) {
+                          size_t size, const char* refusal) {
   if (size < 2) {
     if (size == 1) out[0] = '\0';
     return 0;
@@ -279,6 +537,10 @@ size_t FormatInboxLogLine(long long unixTime, const DoorIdentity& who, const uin
     const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == ':';
     line.Put(plain ? &c : "?", 1);
   }
+  if (refusal != nullptr) {
+    line.Put("\t", 1);
+    line.Put(refusal, std::strlen(refusal));
+  }
   out[line.n++] = '\n';
   out[line.n] = '\0';
   return line.n;
@@ -292,8 +554,17 @@ int InboxCreate(DosFile* file, const uint8_t* name) {
   for (PendingSave& p : pending)
     if (!p.used && slot == nullptr) slot = &p;
   if (slot == nullptr) return kDosTooManyOpenFiles;
-  int fd = openat(inbox.dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  slot->temporary[0] = '\0';
+  int fd = -1;
+  if (!inbox.named) {
+    fd = openat(inbox.dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  } else {
+    LockInbox();
+    fd = CreateTemporary(slot->temporary, sizeof slot->temporary);
+    UnlockInbox();
+  }
   if (fd < 0) {
+    slot->temporary[0] = '\0';
     int result = ErrorFromErrno(errno, "");
     return result == kDosFileNotFound ? kDosPathNotFound : result;  // the inbox is gone
   }
@@ -309,22 +580,42 @@ bool InboxClose(DosFile* file, int* result) {
   for (PendingSave& p : pending)
     if (p.used && p.fd == file->handle) save = &p;
   if (save == nullptr) return false;
-  const int fd = save->fd;
   uint8_t given[kNameSize];
+  InboxRefusal refusal = InboxRefusal::None;
+  bool logRefusal = false;
   // On the disk first: a name never stands for a record that is not all there.
-  *result = fdatasync(fd) == 0 ? 0 : ErrorFromErrno(errno, "");
+  *result = fdatasync(save->fd) == 0 ? 0 : ErrorFromErrno(errno, "");
   if (*result == 0) {
-    // One node at a time from the look at the names to the link, so that two saves
-    // of one name in different cases both count as taken.
-    while (flock(inbox.dir, LOCK_EX) != 0 && errno == EINTR) {
+    // One node at a time from the caps and the look at the names to the link, so that
+    // two saves of one name in different cases both count as taken, and two saves
+    // never pass a cap together.
+    LockInbox();
+    int savesFd = -1;
+    char savesLine[kDoorAddressSize + 24];
+    bool stale = false;
+    refusal = CapThatRefuses(&savesFd, savesLine, sizeof savesLine, &stale);
+    if (refusal != InboxRefusal::None) {
+      *result = refusal == InboxRefusal::MinFree ? kDosShortWrite : kDosAccessDenied;
+      if (savesFd >= 0) close(savesFd);
+      savesFd = -1;
+      logRefusal = FirstRefusalToday(refusal);
+    } else {
+      *result = NameRecord(*save, given);
+      if (*result == 0) CountSave(savesFd, savesLine, stale);
     }
-    *result = NameRecord(fd, save->name, given);
-    flock(inbox.dir, LOCK_UN);
+    if (savesFd >= 0) close(savesFd);
+    DropSaveFile(save);  // an unnamed file goes with its descriptor, a temporary by its name
+    UnlockInbox();
+  } else {
+    DropSaveFile(save);
   }
-  close(fd);  // unnamed, the file goes with it
-  save->used = false;
   file->handle = -1;
-  if (*result == 0) AppendLogLine(given);
+  if (refusal != InboxRefusal::None) {
+    refused = refusal;
+    if (logRefusal) AppendLogLine(save->name, refusal);
+  } else if (*result == 0) {
+    AppendLogLine(given, InboxRefusal::None);
+  }
   return true;
 }
 
@@ -358,6 +649,9 @@ int InboxOpen(DosFile* file, const uint8_t* name) {
   if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
   struct stat log;
   if (fstatat(inbox.dir, kInboxLogName, &log, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, log)) return kDosAccessDenied;
+  // Nor are the door's own files, by their name or a link to the counted saves.
+  if (StartsSameButCase(host, kOwnPrefix, sizeof kOwnPrefix - 1)) return kDosAccessDenied;
+  if (fstatat(inbox.dir, kSavesName, &log, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, log)) return kDosAccessDenied;
   // Read-only, as outside door mode (dos_files.cpp).
   const int fd = OpenBeneath(host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return OpenError(errno, host);
@@ -373,9 +667,10 @@ int InboxOpen(DosFile* file, const uint8_t* name) {
 
 void InboxReset() {
   for (PendingSave& p : pending) {
-    if (p.used) close(p.fd);
+    if (p.used) DropSaveFile(&p);
     p.used = false;
   }
+  if (inbox.lock >= 0 && inbox.lock != inbox.dir) close(inbox.lock);
   if (inbox.dir >= 0) close(inbox.dir);
-  inbox = {false, -1, {}};
+  inbox = {false, -1, -1, false, {}, {}};
 }

@@ -25,7 +25,8 @@ PARSERS = {
     "applicant": [],
     "boardad": [],
     "apptool": ["apptool/main.cpp", "apptool/selection.cpp"],
-    "morvadoor": ["frontends/door/door_options.cpp"],
+    "morvadoor": ["frontends/door/door_options.cpp", "frontends/door/caller_options.cpp",
+                  "frontends/door/cap_options.cpp"],
     "ans2crunch": ["assets/tools/ans2crunch.cpp"],
 }
 PROGRAMS = ("applicant", "boardad")

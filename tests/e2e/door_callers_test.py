@@ -257,6 +257,58 @@ class SocketActivated(unittest.TestCase):
                 l.wait_statuses(2)
                 self.assertEqual([], log_entries(inbox))
 
+    def save_through(self, listener, tag):
+        """A telnet caller who types a whole application, the last Enter saving it."""
+        c = Caller(listener.port)
+        c.wait_text(b"A R T I S T")
+        c.send(b"\r\0" + b"\r\0".join(a.encode() for a in artist_answers(tag)) + b"\r\0")
+        return c
+
+    def test_caps_refuse_saves_with_a_line_a_log_line_and_nothing_saved(self):
+        full = b"Not saved: the inbox is full. Please call again later.\r\n"
+        cases = (
+            ("saves per address", ["--saves-per-address", "2"], 2, 5,
+             b"Not saved: no more applications from your address today. Please call tomorrow.\r\n",
+             "refused:saves-per-address"),
+            ("applications held", ["--saves-per-address", "0", "--max-applications", "1"], 1, 5, full,
+             "refused:max-applications"),
+            ("free space", ["--min-free-mb", "1000000000"], 0, 101, full, "refused:min-free-mb"),
+        )
+        for what, caps, allowed, status, line, field in cases:
+            with self.subTest(what):
+                inbox = os.path.join(self.work, field.split(":")[1])
+                os.mkdir(inbox)
+                l = self.listen("--caller", "telnet", "--inbox", inbox, "--per-address", "0", *caps, "applicant")
+                for n in range(allowed):
+                    c = self.save_through(l, f"ok{n}")
+                    wait_for(lambda: len(self.applications(inbox)) == n + 1, f"saved application {n + 1}")
+                    c.send(b"\x1b")
+                    c.wait_closed()
+                    c.close()
+                    self.assertEqual([0] * (n + 1), l.wait_statuses(n + 1), l.text())
+                before = self.applications(inbox)
+                c = self.save_through(l, "refused")
+                c.wait_closed()
+                c.close()
+                self.assertEqual([0] * allowed + [status], l.wait_statuses(allowed + 1), l.text())
+                self.assertIn(b"Runtime error %d at SaveApplication." % status, c.got)
+                self.assertTrue(c.got.endswith(line), c.got[-200:])
+                self.assertEqual(before, self.applications(inbox))
+                self.assertEqual([], [e for e in os.listdir(inbox) if e.startswith(".morva-save-")])
+                entries = log_entries(inbox)
+                self.assertEqual(allowed + 1, len(entries), entries)
+                self.assertTrue(all(len(e) == 6 for e in entries[:-1]), entries)
+                self.assertEqual(["1", "", "", "KR-art.APP", "127.0.0.1", field], entries[-1][1:])
+
+    def applications(self, inbox):
+        """The inbox's applications with their contents: all but the log and hidden files."""
+        found = {}
+        for name in os.listdir(inbox):
+            if name != "applications.log" and not name.startswith("."):
+                with open(os.path.join(inbox, name), "rb") as f:
+                    found[name] = f.read()
+        return found
+
     def test_rlogin_openings_that_are_none(self):
         l = self.listen("--caller", "rlogin", "--inbox", self.inbox, "applicant")
         for n, opening in enumerate([b"karl\0karl\0xterm\0", b"\0" + b"u" * 500, b"\0a\0b\0x\x1b[2J\0"], 1):

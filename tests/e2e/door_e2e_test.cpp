@@ -133,6 +133,51 @@ TEST_F(DoorSocket, AWholeArtistApplicationTypedOverTelnetIsSavedByteForByteAndLo
   }
 }
 
+// A BBS's caller saving into a full inbox: the program reports the failed save as it
+// reports any, the caller gets one line why under it, the log a line of the refusal,
+// and the inbox stays as it was.
+TEST_F(DoorSocket, AFullInboxRefusesTheSaveWithALineAndLogsIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    int status;
+    std::string field;
+  } cases[] = {
+      {"applications held", {"--max-applications", "1"}, 5, "refused:max-applications"},
+      {"free space", {"--min-free-mb", "1000000000"}, 101, "refused:min-free-mb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    const std::string box = d / "inbox";
+    ASSERT_EQ(0, mkdir(box.c_str(), 0755));
+    WriteFile(box + "/AB-cod.APP", "held");
+    const Snapshot before = TakeSnapshot(box);
+    TelnetPeer peer;
+    std::vector<std::string> args = {"--inbox", box};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(WriteDoor32Sys(d.path(), kDoorSocketFd, Caller{}));
+    args.push_back("applicant");
+    ASSERT_TRUE(peer.Start(kDoor, args, d.path()));
+    ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
+    peer.Send(ArtistFormKeys(ArtistAnswers("full")));
+    EXPECT_EQ(c.status, peer.WaitExit()) << peer.err();
+    EXPECT_TRUE(peer.WaitForTextAnywhere("Runtime error " + std::to_string(c.status) + " at SaveApplication."));
+    EXPECT_EQ("Not saved: the inbox is full. Please call again later.", LastLine(peer));
+    const auto log = LogEntries(box);
+    ASSERT_EQ(1u, log.size());
+    ASSERT_EQ(7u, log[0].size()) << log[0][0];
+    EXPECT_TRUE(IsLogTime(log[0][0])) << log[0][0];
+    EXPECT_EQ((std::vector<std::string>{"1", "Zephyr", "Jo Tester", "KR-art.APP", "", c.field}),
+              std::vector<std::string>(log[0].begin() + 1, log[0].end()));
+    Snapshot after = TakeSnapshot(box);
+    after.files.erase(std::remove_if(after.files.begin(), after.files.end(),
+                                     [](const auto& f) { return f.first == "applications.log"; }),
+                      after.files.end());
+    EXPECT_EQ(before, after) << Describe(after);
+  }
+}
+
 TEST_F(DoorSocket, TwoNodesSavingTheSameNameAtOnceKeepBoth) {
   const Caller callers[2] = {{"Alpha", "Ann One", 1}, {"Bravo", "Bob Two", 2}};
   std::vector<std::string> answers[2] = {ArtistAnswers("node one", "AB"), ArtistAnswers("node two", "AB")};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cap_options.h"
 #include "door_options.h"
 #include "door_status.h"
 
@@ -102,6 +103,54 @@ TEST(DoorOptions, CommandLinesThatAreUsageErrors) {
     EXPECT_FALSE(p.ok) << "'" << idle << "'";
     EXPECT_EQ(std::string("--idle takes minutes from 0 to 1440 (0: no limit), not '") + idle + "'", p.error);
   }
+}
+
+// The inbox's caps, in both forms: their defaults, 0 for off, the largest each takes,
+// and what is no count; in megabytes for the free space, as the inbox wants bytes.
+TEST(DoorOptions, TheCapsOnTheInbox) {
+  const InboxCaps defaults = CapsFromOptions(Parse({"D", "applicant"}).options);
+  EXPECT_EQ(5, defaults.savesPerAddress);
+  EXPECT_EQ(1000, defaults.maxApplications);
+  EXPECT_EQ(64ll << 20, defaults.minFreeBytes);
+  struct Case {
+    std::vector<const char*> args;
+    InboxCaps caps;
+  } cases[] = {
+      {{"--saves-per-address", "0", "--max-applications", "0", "--min-free-mb", "0", "D", "applicant"}, {0, 0, 0}},
+      {{"--saves-per-address=9999", "--max-applications=999999", "--min-free-mb=1000000000", "D", "applicant"},
+       {9999, 999999, 1'000'000'000ll << 20}},
+      {{"--caller", "telnet", "--saves-per-address", "1", "--max-applications", "2", "--min-free-mb", "3", "applicant"},
+       {1, 2, 3ll << 20}},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.args);
+    ASSERT_TRUE(p.ok) << p.error;
+    const InboxCaps caps = CapsFromOptions(p.options);
+    EXPECT_EQ(c.caps.savesPerAddress, caps.savesPerAddress);
+    EXPECT_EQ(c.caps.maxApplications, caps.maxApplications);
+    EXPECT_EQ(c.caps.minFreeBytes, caps.minFreeBytes);
+  }
+  struct Refused {
+    const char* option;
+    const char* value;
+    const char* high;
+  } refused[] = {
+      {"--saves-per-address", "10000", "9999"},  {"--saves-per-address", "-1", "9999"},
+      {"--max-applications", "1000000", "999999"}, {"--max-applications", "", "999999"},
+      {"--min-free-mb", "1000000001", "1000000000"}, {"--min-free-mb", "99999999999", "1000000000"},
+      {"--min-free-mb", "1e3", "1000000000"},     {"--min-free-mb", " 5", "1000000000"},
+  };
+  for (const Refused& r : refused) {
+    const Parsed p = Parse({r.option, r.value, "D", "applicant"});
+    EXPECT_FALSE(p.ok) << r.option << " " << r.value;
+    EXPECT_EQ(std::string(r.option) + " takes 0 (no cap) to " + r.high + ", not '" + r.value + "'", p.error);
+  }
+  // The line a caller gets says which kind of cap refused the save.
+  EXPECT_EQ("", RefusalLine(InboxRefusal::None));
+  EXPECT_NE(std::string::npos, RefusalLine(InboxRefusal::SavesPerAddress).find("your address today"));
+  EXPECT_EQ(RefusalLine(InboxRefusal::MaxApplications), RefusalLine(InboxRefusal::MinFree));
+  for (InboxRefusal r : {InboxRefusal::SavesPerAddress, InboxRefusal::MaxApplications})
+    EXPECT_GE(79u, RefusalLine(r).size());  // one line on an 80-column screen
 }
 
 TEST(DoorGoodbye, SaysWhichLimitPassed) {

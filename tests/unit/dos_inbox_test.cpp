@@ -14,6 +14,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -109,28 +111,123 @@ int InChild(const std::function<int()>& body, const std::string& errPath = "") {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Makes this process see the system calls the fallbacks are for as a kernel or sandbox
-// without them would: openat2 missing (ENOSYS), linking by descriptor refused (ENOENT).
-bool WithoutOpenat2AndLinkByDescriptor() {
+// Installs a seccomp filter on this process: on x86-64, `rules` with the system call's
+// number loaded, each ending in a return or falling through to allowing the call.
+bool Filter(std::vector<sock_filter> rules) {
 #if defined(__x86_64__)
-  sock_filter filter[] = {
+  std::vector<sock_filter> filter = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  filter.insert(filter.end(), rules.begin(), rules.end());
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+  (void)rules;
+  return false;
+#endif
+}
+
+// Makes this process see the system calls the fallbacks are for as a kernel or sandbox
+// without them would: openat2 missing (ENOSYS), linking by descriptor refused (ENOENT).
+bool WithoutOpenat2AndLinkByDescriptor() {
+  return Filter({
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 0, 3),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
       BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-#else
-  return false;
-#endif
+  });
+}
+
+// Makes this process's O_TMPFILE fail with `error`, as a file system without unnamed
+// files refuses it (EOPNOTSUPP: NFS, some FUSE ones; EISDIR: a kernel before 3.11).
+bool WithoutUnnamedFiles(int error) {
+  const bool filtered = Filter({
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)),
+  });
+  // The filter holds: an unnamed file is refused as such a file system refuses it.
+  const int probe = filtered ? openat(AT_FDCWD, "/tmp", O_TMPFILE | O_RDWR, 0600) : -1;
+  return filtered && probe < 0 && errno == error;
+}
+
+// Makes reading a directory's entries fail (EIO), as a failing disk or server may: a save
+// then sees no name taken, and only the link, which never replaces, keeps those there.
+bool WithoutDirectoryListing() {
+  return Filter({
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getdents64, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+  });
+}
+
+// How a save is made: in an unnamed file, or where the file system refuses those, in a
+// temporary file given its name with link(2).
+struct SaveMode {
+  const char* what;
+  int refusal;  // how O_TMPFILE is refused; 0: it is not
+};
+const SaveMode kUnnamed = {"unnamed files", 0};
+const SaveMode kLinked = {"no unnamed files (EOPNOTSUPP)", EOPNOTSUPP};
+const SaveMode kSaveModes[] = {kUnnamed, kLinked, {"no unnamed files (EISDIR)", EISDIR}};
+constexpr int kNoFilter = 88;
+
+// In a child: the mode's filter, then the inbox entered as a node of its own.
+bool EnterAs(const SaveMode& mode, const std::string& dir, const DoorIdentity& who, const InboxCaps& caps = {}) {
+  if (mode.refusal != 0 && !WithoutUnnamedFiles(mode.refusal)) _exit(kNoFilter);
+  return DosEnterInbox(dir.c_str(), who, caps) == 0;
+}
+
+// The entries of an inbox that are none of the door's own hidden files (.morva-*).
+std::set<std::string> Applications(const std::string& dir) {
+  std::set<std::string> names;
+  for (const std::string& e : Entries(dir))
+    if (e.compare(0, 7, ".morva-") != 0) names.insert(e);
+  return names;
+}
+
+// Temporaries of saves left in an inbox.
+std::set<std::string> Temporaries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const std::string& e : Entries(dir))
+    if (e.compare(0, 12, ".morva-save-") == 0) names.insert(e);
+  return names;
+}
+
+// `nodes` child processes, each a node of its own (`enter` run for it first, false ending
+// it with 90), that start their `save` at the same moment (when a gate closes); how many
+// ended with each status (-1: killed).
+std::map<int, int> NodesAtOnce(int nodes, const std::function<bool(int)>& enter, const std::function<int(int)>& save) {
+  int gate[2];
+  if (pipe(gate) != 0) return {{-2, nodes}};
+  std::vector<pid_t> children;
+  for (int node = 0; node < nodes; ++node) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(gate[1]);
+      if (!enter(node)) _exit(90);
+      char go;
+      if (read(gate[0], &go, 1) != 0) _exit(91);  // all start when the gate closes
+      _exit(save(node));
+    }
+    children.push_back(pid);
+  }
+  close(gate[0]);
+  close(gate[1]);
+  std::map<int, int> results;
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ++results[WIFEXITED(status) ? WEXITSTATUS(status) : -1];
+  }
+  return results;
 }
 
 // Each test has an inbox, a directory beside it and a current directory elsewhere, and
@@ -358,34 +455,19 @@ TEST(InboxLogLine, Utf8NamesKeepTheirCharactersAndNothingElse) {
 // name of its own, and the log has a line for each.
 TEST_F(DoorInbox, NodesSavingOneNameAtOnceKeepEveryRecord) {
   constexpr int kNodes = 12;
+  for (const SaveMode& mode : kSaveModes)
   for (bool mixedCase : {false, true}) {
-    SCOPED_TRACE(mixedCase ? "names in two cases" : "one name");
+    SCOPED_TRACE(std::string(mode.what) + (mixedCase ? ", names in two cases" : ", one name"));
     ClearInbox();
-    int gate[2];
-    ASSERT_EQ(0, pipe(gate));
-    std::vector<pid_t> children;
-    for (int node = 0; node < kNodes; ++node) {
-      std::fflush(nullptr);
-      pid_t pid = fork();
-      if (pid == 0) {
-        close(gate[1]);
-        // A node of its own: its own descriptor of the inbox, and so its own lock.
-        if (DosEnterInbox(inbox.c_str(), Who(node, "node" + std::to_string(node), "")) != 0) _exit(90);
-        char go;
-        if (read(gate[0], &go, 1) != 0) _exit(91);  // all start when the gate closes
-        const std::string name = mixedCase && node % 2 ? "ab-ART.app" : "AB-art.APP";
-        _exit(Save(name, static_cast<char>('A' + node)));
-      }
-      children.push_back(pid);
-    }
-    close(gate[0]);
-    close(gate[1]);
-    for (pid_t pid : children) {
-      int status = 0;
-      ASSERT_EQ(pid, waitpid(pid, &status, 0));
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    // Each node its own descriptor of the inbox, and so its own lock.
+    const std::map<int, int> results = NodesAtOnce(
+        kNodes, [&](int node) { return EnterAs(mode, inbox, Who(node, "node" + std::to_string(node), "")); },
+        [&](int node) { return Save(mixedCase && node % 2 ? "ab-ART.app" : "AB-art.APP", static_cast<char>('A' + node)); });
+    ASSERT_EQ(0u, results.count(kNoFilter)) << "no seccomp filter on this machine";
+    EXPECT_EQ((std::map<int, int>{{0, kNodes}}), results);
+    // Nothing temporary left; the lock where saves take temporary names.
     std::set<std::string> files = Entries(inbox);
+    EXPECT_EQ(mode.refusal != 0 ? 1u : 0u, files.erase(".morva-lock"));
     ASSERT_EQ(1u, files.erase(kInboxLogName));
     ASSERT_EQ(static_cast<size_t>(kNodes), files.size());
     std::set<std::string> folded, marks;
@@ -421,6 +503,7 @@ TEST_F(DoorInbox, AFailedSaveLeavesNothing) {
     const char* what;
     std::function<int()> save;  // in the child; its result is the child's status
     int status;
+    bool leftToNextNode;  // the process ends without a close or reset: the next node clears up
   } cases[] = {
       {"the disk takes half the record",
        [&] {
@@ -429,7 +512,7 @@ TEST_F(DoorInbox, AFailedSaveLeavesNothing) {
          if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 98;
          return Save("KR-art.APP", 'x');
        },
-       kDosShortWrite},
+       kDosShortWrite, true},
       {"the process is killed before the close",
        [&] {
          DosFile f;
@@ -438,7 +521,7 @@ TEST_F(DoorInbox, AFailedSaveLeavesNothing) {
          raise(SIGKILL);
          return 96;
        },
-       128 + SIGKILL},
+       128 + SIGKILL, true},
       {"the program ends after a failed write without closing",
        [&] {
          DosFile f;
@@ -446,30 +529,70 @@ TEST_F(DoorInbox, AFailedSaveLeavesNothing) {
          DosFilesReset();  // as the next run in the process would
          return fcntl(f.handle, F_GETFD) == -1 && errno == EBADF ? 0 : 94;
        },
-       0},
+       0, false},
       {"the inbox is removed before the close",
        [&] {
          DosFile f;
          const std::string record = Record('x');
          if (DosCreate(&f, Name("KR-art.APP"), 2000) != 0 || DosWriteRecord(&f, record.data()) != 0) return 97;
-         if (unlink((inbox + "/other.APP").c_str()) != 0 || rmdir(inbox.c_str()) != 0) return 95;
+         // All of it, a temporary and the lock where the saves take those too.
+         if (std::system(("rm -r '" + inbox + "'").c_str()) != 0 || FileExists(inbox)) return 95;
          return DosClose(&f);
        },
-       kDosPathNotFound},
+       kDosPathNotFound, false},
   };
+  for (const SaveMode& mode : kSaveModes)
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(mode.what) + ": " + c.what);
+    if (!FileExists(inbox)) {
+      ASSERT_EQ(0, mkdir(inbox.c_str(), 0755));
+    }
     ClearInbox();
     std::ofstream(inbox + "/other.APP", std::ios::binary) << "kept";
     const std::string errPath = outer / "stderr";
     // Each child a node of its own, with its own descriptor of the inbox.
-    EXPECT_EQ(c.status, InChild([&] { return DosEnterInbox(inbox.c_str(), kKermit) == 0 ? c.save() : 93; }, errPath));
+    const int status = InChild([&] { return EnterAs(mode, inbox, kKermit) ? c.save() : 93; }, errPath);
+    ASSERT_NE(kNoFilter, status) << "no seccomp filter on this machine";
+    EXPECT_EQ(c.status, status);
     if (FileExists(inbox)) {
-      EXPECT_EQ(std::set<std::string>{"other.APP"}, Entries(inbox));
+      if (mode.refusal != 0) {
+        // Only a node that ends without closing leaves its temporary; the next node to
+        // enter removes it.
+        EXPECT_EQ(c.leftToNextNode ? 1u : 0u, Temporaries(inbox).size());
+        EXPECT_EQ(0, InChild([&] { return EnterAs(mode, inbox, kKermit) ? 0 : 93; }));
+      }
+      EXPECT_EQ(std::set<std::string>{"other.APP"}, Applications(inbox));
+      EXPECT_EQ((mode.refusal != 0 ? std::set<std::string>{"other.APP", ".morva-lock"} : std::set<std::string>{"other.APP"}),
+                Entries(inbox));
       EXPECT_EQ("kept", Contents(inbox + "/other.APP"));
     }
     EXPECT_EQ("", Contents(errPath));
     EXPECT_TRUE(Entries(cwd).empty());
+  }
+}
+
+// The names taken are looked at first, but it is the link that keeps them: with the
+// listing failing, a save of a taken name still replaces nothing and takes the next.
+TEST_F(DoorInbox, TheLinkNeverReplacesANameTheListingMissed) {
+  for (const SaveMode& mode : kSaveModes) {
+    SCOPED_TRACE(mode.what);
+    ClearInbox();
+    std::ofstream(inbox + "/AB-art.APP", std::ios::binary) << "first";
+    std::ofstream(inbox + "/AB-art-2.APP", std::ios::binary) << "second";
+    const int status = InChild([&] {
+      if (!EnterAs(mode, inbox, kKermit)) return 93;
+      if (!WithoutDirectoryListing()) return kNoFilter;
+      return Save("AB-art.APP", 'n');
+    });
+    ASSERT_NE(kNoFilter, status) << "no seccomp filter on this machine";
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("first", Contents(inbox + "/AB-art.APP"));
+    EXPECT_EQ("second", Contents(inbox + "/AB-art-2.APP"));
+    EXPECT_EQ(Record('n'), Contents(inbox + "/AB-art-3.APP"));
+    EXPECT_TRUE(Temporaries(inbox).empty());
+    const std::vector<std::string> log = Lines(Log());
+    ASSERT_EQ(1u, log.size());
+    EXPECT_NE(std::string::npos, log[0].find("\tAB-art-3.APP\t")) << log[0];
   }
 }
 
@@ -479,6 +602,148 @@ TEST_F(DoorInbox, EveryNumberTakenIsAFullDirectory) {
   EXPECT_EQ(kDosAccessDenied, Save("AB-art.APP", 'x'));
   EXPECT_EQ(9999u, Entries(inbox).size());  // no log line either
   EXPECT_EQ(0, Save("AB-cod.APP", 'x'));
+}
+
+// Each cap on its own: the saves it lets through, then one it refuses with its DOS error,
+// nothing of that one in the inbox (not even a temporary), a line of the refusal in the
+// log, and the cap told to the door. Each save is a node of its own, with its address.
+TEST_F(DoorInbox, CapsRefuseASaveWithItsErrorLeavingNothingAndLogTheRefusal) {
+  struct statvfs disk;
+  ASSERT_EQ(0, statvfs(inbox.c_str(), &disk));
+  const long long freeBytes = static_cast<long long>(disk.f_bavail) * static_cast<long long>(disk.f_frsize);
+  const std::string a = "203.0.113.9", b = "198.51.100.7";
+  struct Step {
+    std::string address;
+    int result;  // 0 saved; else the refusal's error
+    bool logged = true;  // a refusal's line: only the first of an address and cap each day
+  };
+  struct Case {
+    const char* what;
+    InboxCaps caps;
+    std::function<void()> prepare;
+    std::vector<Step> steps;
+    InboxRefusal refusal;
+    const char* field;
+  } cases[] = {
+      {"saves per address: each address its own count, none without an address", {2, 0, 0}, [] {},
+       {{a, 0}, {a, 0}, {b, 0}, {a, 5}, {a, 5, false}, {"", 0}, {"", 0}, {"", 0}, {b, 0}, {b, 5}, {a, 5, false}}, 
+       InboxRefusal::SavesPerAddress, "refused:saves-per-address"},
+      {"an IPv6 address counts by its /64", {2, 0, 0}, [] {},
+       {{"2001:db8:1:2::10", 0}, {"2001:db8:1:2:ffff::1", 0}, {"2001:db8:1:2::99", 5}, {"2001:db8:1:3::10", 0}},
+       InboxRefusal::SavesPerAddress, "refused:saves-per-address"},
+      {"the saves of an earlier day count nothing",
+       {1, 0, 0},
+       [&] { std::ofstream(inbox + "/.morva-saves") << "2000-01-01 " << a << "\n2000-01-01 " << a << "\n"; },
+       {{a, 0}, {a, 5}}, InboxRefusal::SavesPerAddress, "refused:saves-per-address"},
+      {"applications held: files but the log and hidden ones",
+       {0, 4, 0},
+       [&] {
+         std::ofstream(inbox + "/x1.APP") << "1";
+         std::ofstream(inbox + "/x2.APP") << "2";
+         std::ofstream(inbox + "/.hidden") << "h";
+         std::ofstream(inbox + "/" + kInboxLogName) << "";
+         ASSERT_EQ(0, mkdir((inbox + "/sub").c_str(), 0755));
+       },
+       {{a, 0}, {a, 0}, {b, 5}, {b, 5, false}, {"", 5}, {"", 5}, {a, 5}}, InboxRefusal::MaxApplications,
+       "refused:max-applications"},
+      {"free space below the floor", {0, 0, freeBytes + (1ll << 30)}, [] {}, {{a, 101}, {a, 101, false}, {b, 101}},
+       InboxRefusal::MinFree, "refused:min-free-mb"},
+      {"free space above the floor", {0, 0, 1 << 20}, [] {}, {{a, 0}, {b, 0}}, InboxRefusal::MinFree, ""},
+  };
+  // The inbox's entries but the log and the door's own, each with its contents' size
+  // and first byte (the records are 2000 of one mark).
+  auto Held = [&] {
+    std::map<std::string, std::string> held;
+    for (const std::string& f : Applications(inbox)) {
+      if (f == kInboxLogName) continue;
+      const std::string bytes = FileExists(inbox + "/" + f + "/.") ? "(a directory)" : Contents(inbox + "/" + f);
+      held[f] = std::to_string(bytes.size()) + " " + bytes.substr(0, 1);
+    }
+    return held;
+  };
+  for (const SaveMode& mode : {kUnnamed, kLinked})
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(mode.what) + ": " + c.what);
+    ClearInbox();
+    c.prepare();
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE("save " + std::to_string(i + 1) + " from '" + step.address + "'");
+      const std::map<std::string, std::string> before = Held();
+      const size_t linesBefore = Lines(Log()).size();
+      const int status = InChild([&] {
+        if (!EnterAs(mode, inbox, WithAddress(kKermit, step.address), c.caps)) return 93;
+        const int r = Save("KR-art.APP", static_cast<char>('a' + i));
+        return InboxRefused() == (r == 0 ? InboxRefusal::None : c.refusal) ? r : 92;
+      });
+      ASSERT_NE(kNoFilter, status) << "no seccomp filter on this machine";
+      EXPECT_EQ(step.result, status);
+      EXPECT_TRUE(Temporaries(inbox).empty());
+      const std::vector<std::string> log = Lines(Log());
+      const std::map<std::string, std::string> after = Held();
+      if (!step.logged) {
+        EXPECT_EQ(before, after);
+        EXPECT_EQ(linesBefore, log.size());  // a refusal again: not logged again
+        continue;
+      }
+      ASSERT_EQ(linesBefore + 1, log.size());
+      std::vector<std::string> fields;
+      std::istringstream in(log.back());
+      for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+      if (log.back().back() == '\t') fields.push_back("");
+      if (step.result == 0) {
+        EXPECT_EQ(before.size() + 1, after.size());
+        ASSERT_EQ(6u, fields.size()) << log.back();
+        EXPECT_EQ(Record(static_cast<char>('a' + i)), Contents(inbox + "/" + fields[4]));
+      } else {
+        EXPECT_EQ(before, after);  // nothing named, nothing changed
+        ASSERT_EQ(7u, fields.size()) << log.back();
+        EXPECT_EQ("KR-art.APP", fields[4]);  // the name the program asked for
+        EXPECT_EQ(c.field, fields[6]);
+      }
+      EXPECT_EQ(step.address, fields[5]);
+    }
+    // Only today's saves and first refusals from an address stay counted.
+    size_t counted = 0;
+    for (const Step& step : c.steps)
+      counted += !step.address.empty() && ((step.result == 0 && c.caps.savesPerAddress > 0) || (step.result != 0 && step.logged));
+    EXPECT_EQ(counted, Lines(Contents(inbox + "/.morva-saves")).size());
+    EXPECT_EQ(mode.refusal != 0, FileExists(inbox + "/.morva-lock"));
+  }
+}
+
+// Nodes saving at once never pass a cap together: the count and the save are one step
+// under the inbox's lock.
+TEST_F(DoorInbox, NodesSavingAtOnceNeverPassACapTogether) {
+  constexpr int kNodes = 10, kCap = 3;
+  struct Case {
+    const char* what;
+    InboxCaps caps;
+    bool oneAddress;
+  } cases[] = {
+      {"saves per address", {kCap, 0, 0}, true},
+      {"applications held", {0, kCap, 0}, false},
+  };
+  for (const SaveMode& mode : {kUnnamed, kLinked})
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(mode.what) + ": " + c.what);
+    ClearInbox();
+    const std::map<int, int> results = NodesAtOnce(
+        kNodes,
+        [&](int node) {
+          const std::string address = c.oneAddress ? "192.0.2.1" : "192.0.2." + std::to_string(node + 1);
+          return EnterAs(mode, inbox, WithAddress(Who(node, "n", ""), address), c.caps);
+        },
+        [&](int node) { return Save("AB-art.APP", static_cast<char>('A' + node)); });
+    ASSERT_EQ(0u, results.count(kNoFilter)) << "no seccomp filter on this machine";
+    EXPECT_EQ((std::map<int, int>{{0, kCap}, {kDosAccessDenied, kNodes - kCap}}), results);
+    std::set<std::string> files = Applications(inbox);
+    ASSERT_EQ(1u, files.erase(kInboxLogName));
+    EXPECT_EQ(static_cast<size_t>(kCap), files.size());
+    EXPECT_TRUE(Temporaries(inbox).empty());
+    // A line for each save, and for the first refusal of each address.
+    EXPECT_EQ(static_cast<size_t>(kCap + (c.oneAddress ? 1 : kNodes - kCap)), Lines(Log()).size());
+  }
 }
 
 // A log that cannot be written does not undo the save: the record stays, and standard
@@ -700,6 +965,9 @@ TEST_F(DoorInbox, ViewerOpensOnlyFilesInTheInbox) {
   ASSERT_EQ(0, mkdir((inbox + "/sub").c_str(), 0755));
   std::ofstream(inbox + "/sub/x.APP", std::ios::binary) << Record('X');
   ASSERT_EQ(0, mkfifo((inbox + "/pipe.APP").c_str(), 0644));
+  // The door's own files: the callers' addresses counted, a save's temporary.
+  std::ofstream(inbox + "/.morva-saves", std::ios::binary) << Record('A');
+  std::ofstream(inbox + "/.morva-save-1-0", std::ios::binary) << Record('T');
   struct Link {
     const char* name;
     std::string target;
@@ -708,6 +976,7 @@ TEST_F(DoorInbox, ViewerOpensOnlyFilesInTheInbox) {
       {"out.APP", "../outside/secret.APP"}, {"abs.APP", secret},               {"inabs.APP", inbox + "/KR-art.APP"},
       {"loop.APP", "loop.APP"},          {"dangling.APP", "nowhere"},        {"subdir.APP", "sub"},
       {"logl.APP", kInboxLogName},       {"proc.APP", "/proc/self/cwd/x"},   {"dev.APP", "/dev/zero"},
+      {"saves.APP", ".morva-saves"},
   };
   for (const Link& l : links) ASSERT_EQ(0, symlink(l.target.c_str(), (inbox + "/" + l.name).c_str())) << l.name;
   std::string backslashed = secret;
@@ -753,6 +1022,10 @@ TEST_F(DoorInbox, ViewerOpensOnlyFilesInTheInbox) {
       {"APPLICATIONS.LOG", kDosAccessDenied, 0, kDosAccessDenied},
       {"hard.APP", kDosAccessDenied, 0, kDosAccessDenied},
       {"logl.APP", kDosAccessDenied, 0, kDosPathNotFound},
+      {".morva-saves", kDosAccessDenied, 0, kDosAccessDenied},
+      {".MORVA-SAVES", kDosAccessDenied, 0, kDosAccessDenied},
+      {".morva-save-1-0", kDosAccessDenied, 0, kDosAccessDenied},
+      {"saves.APP", kDosAccessDenied, 0, kDosPathNotFound},
   };
   // Every open or read of the file outside, of the directory it is in, and of the pipe.
   int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
