@@ -82,7 +82,8 @@ class TerminalHost final : public Host {
   bool Open(std::string* error) {
     TerminalSettings settings;
     if (!ReadTerminalSettings(&settings, error)) return false;
-    if (link_.utf8 >= 0) settings.utf8 = link_.utf8;
+    if (link_.utf8 == kLinkUtf8UnlessBbsTerminal) settings.utf8UnlessBbs = true;
+    else if (link_.utf8 >= 0) settings.utf8 = link_.utf8;
     settings.bitsPerSecond = link_.bitsPerSecond;
     if (!link_.graphics.empty()) settings.graphicsSet = GraphicsTierFromName(link_.graphics, &settings.graphics);
     if (!terminal_session::Begin(link_, error)) return false;
