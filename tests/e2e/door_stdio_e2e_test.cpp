@@ -146,6 +146,31 @@ TEST_F(DoorStdio, WithoutACharsetTheCallersTerminalChoosesIt) {
   }
 }
 
+// A BBS terminal program whose answer comes after the door's wait for it (a far caller
+// over ssh): the title already drawn in UTF-8 is drawn again in code page 437, and the
+// keys are read as code page 437 from then on.
+TEST_F(DoorStdio, ABbsTerminalsLateAnswerRedrawsInCodePage437) {
+  PtyTerminal t(80, 25, false);
+  ASSERT_TRUE(t.Start(kDoor, {"--caller", "stdio", "--inbox", inbox, "applicant"}, dir.path(),
+                      {{"MORVA_TERM_QUERY_MS", "200"}, {"MORVA_TERM_CHARSET", ""}}));
+  ASSERT_TRUE(AtTheTitleMenu(t));
+  // Drawn, so the wait is over: the answer is late whatever the machine's load.
+  ASSERT_TRUE(t.WaitFor([&] { return t.raw().find("\xe2\x96\x80") != std::string::npos; }));
+  const size_t before = t.raw().size();
+  t.Send("\x1b[=67;84;101;114;109;1;100c");
+  ASSERT_TRUE(t.WaitFor([&] { return t.raw().find("\xdf", before) != std::string::npos; }));
+  // What was on its way before the answer was read may still be UTF-8; nothing after.
+  const size_t redrawn = t.raw().find("\xdf", before);
+  std::vector<std::string> answers = ArtistAnswers("late");
+  answers[0] = "Ren\x82" "e";
+  t.Send(ArtistFormKeys(answers));
+  ASSERT_TRUE(t.WaitFor([&] { return FileExists(inbox + "/KR-art.APP"); }));
+  t.Send("\x1b");
+  EXPECT_EQ(0, t.WaitExit());
+  EXPECT_EQ("", FirstDifference(ReadText(inbox + "/KR-art.APP"), ArtistRecord(answers)));
+  EXPECT_EQ(std::string::npos, t.raw().find("\xe2\x96\x80", redrawn));
+}
+
 struct TimeLeft {
   const char* name;
   std::function<std::string(const std::string& dir)> write;
