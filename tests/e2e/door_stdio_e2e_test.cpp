@@ -89,6 +89,20 @@ TEST_F(DoorStdio, AHangupInAFormEndsTheDoorWithTheModesBackAndNothingSaved) {
   }
 }
 
+// From the title menu: an artist application whose handle, René, is typed as `typed`
+// (in the caller's set), saved and kept in code page 437; then the door is left.
+void ApplyAsRenee(PtyTerminal& t, const std::string& inbox, const std::string& typed) {
+  std::vector<std::string> answers = ArtistAnswers("set");
+  answers[0] = typed;
+  std::vector<std::string> stored = answers;
+  stored[0] = "Ren\x82" "e";
+  t.Send(ArtistFormKeys(answers));
+  ASSERT_TRUE(t.WaitFor([&] { return FileExists(inbox + "/KR-art.APP"); }));
+  t.Send("\x1b");
+  EXPECT_EQ(0, t.WaitExit());
+  EXPECT_EQ("", FirstDifference(ReadText(inbox + "/KR-art.APP"), ArtistRecord(stored)));
+}
+
 // Without a BBS and without --charset, as sshd's ForceCommand runs the door: the
 // caller's terminal decides the characters, whatever the locale sshd hands over. A
 // terminal that answers nothing, or answers as an ordinary one does, gets UTF-8; a BBS
@@ -134,15 +148,7 @@ TEST_F(DoorStdio, WithoutACharsetTheCallersTerminalChoosesIt) {
     const std::string halfBlock = c.utf8 ? "\xe2\x96\x80" : "\xdf";
     ASSERT_TRUE(t.WaitFor([&] { return t.raw().find(halfBlock) != std::string::npos; }));
     EXPECT_EQ(std::string::npos, t.raw().find(c.utf8 ? "\xdf" : "\xe2\x96\x80"));
-    std::vector<std::string> answers = ArtistAnswers("set");
-    answers[0] = c.utf8 ? "Ren\xc3\xa9" "e" : "Ren\x82" "e";
-    std::vector<std::string> stored = answers;
-    stored[0] = "Ren\x82" "e";
-    t.Send(ArtistFormKeys(answers));
-    ASSERT_TRUE(t.WaitFor([&] { return FileExists(in + "/KR-art.APP"); }));
-    t.Send("\x1b");
-    EXPECT_EQ(0, t.WaitExit());
-    EXPECT_EQ("", FirstDifference(ReadText(in + "/KR-art.APP"), ArtistRecord(stored)));
+    ApplyAsRenee(t, in, c.utf8 ? "Ren\xc3\xa9" "e" : "Ren\x82" "e");
   }
 }
 
@@ -161,13 +167,7 @@ TEST_F(DoorStdio, ABbsTerminalsLateAnswerRedrawsInCodePage437) {
   ASSERT_TRUE(t.WaitFor([&] { return t.raw().find("\xdf", before) != std::string::npos; }));
   // What was on its way before the answer was read may still be UTF-8; nothing after.
   const size_t redrawn = t.raw().find("\xdf", before);
-  std::vector<std::string> answers = ArtistAnswers("late");
-  answers[0] = "Ren\x82" "e";
-  t.Send(ArtistFormKeys(answers));
-  ASSERT_TRUE(t.WaitFor([&] { return FileExists(inbox + "/KR-art.APP"); }));
-  t.Send("\x1b");
-  EXPECT_EQ(0, t.WaitExit());
-  EXPECT_EQ("", FirstDifference(ReadText(inbox + "/KR-art.APP"), ArtistRecord(answers)));
+  ApplyAsRenee(t, inbox, "Ren\x82" "e");
   EXPECT_EQ(std::string::npos, t.raw().find("\xe2\x96\x80", redrawn));
 }
 
