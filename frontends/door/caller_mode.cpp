@@ -59,6 +59,9 @@ int StartCaller(const DoorOptions& options, DoorConnection* connection, DoorIden
   std::string address;
   if (options.caller == DoorCaller::Stdio) {
     connection->Choose(DropFile{}, options.utf8);
+    // Most callers by ssh are in a UTF-8 terminal, a BBS terminal program says what it
+    // is when asked; the locale sshd hands over is the server's or the client's guess.
+    if (!options.charsetGiven) connection->link().utf8 = kLinkUtf8UnlessBbsTerminal;
     KeepStandardErrorFromCaller(1);
     if (!isatty(0) || !isatty(1)) {
       // Under sshd without a terminal standard error is the caller's too: the one line

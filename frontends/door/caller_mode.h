@@ -2,7 +2,8 @@
 // standard input and output, as OpenSSH's ForceCommand, inetd or systemd's Accept=yes
 // hand them over:
 //   stdio   a terminal on fd 0 and 1 (ssh with a terminal, a local console); a session
-//           without one is refused with a line
+//           without one is refused with a line. Without --charset the terminal's answer
+//           decides: code page 437 for a BBS terminal program, else UTF-8
 //   telnet  a socket on fd 0, telnet on it as with a BBS
 //   rlogin  a socket on fd 0: the rlogin opening first (rlogin_handshake.h), then the
 //           bytes as they are, at 80x25; the opening's speed counts as a drop file's

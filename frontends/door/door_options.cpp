@@ -110,6 +110,7 @@ bool ParseDoorOptions(int argc, const char* const* argv, DoorOptions* out, std::
       }
       o.inbox = value;
     } else if (name == "--charset") {
+      o.charsetGiven = true;
       if (value == "cp437") o.utf8 = false;
       else if (value == "utf8") o.utf8 = true;
       else {

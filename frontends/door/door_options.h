@@ -23,6 +23,7 @@ struct DoorOptions {
   bool help = false;  // --help: the help text on standard output, nothing else done
   std::string inbox = ".";
   bool utf8 = false;
+  bool charsetGiven = false;  // --charset: else a stdio caller's terminal decides (caller_mode.h)
   int64_t idleMilliseconds = 5 * 60 * 1000;  // 0: no idle limit
   std::string graphics;                      // empty: by the rate and the terminal
   std::string dropFile;                   // with DoorCaller::DropFile only

@@ -82,7 +82,8 @@ class TerminalHost final : public Host {
   bool Open(std::string* error) {
     TerminalSettings settings;
     if (!ReadTerminalSettings(&settings, error)) return false;
-    if (link_.utf8 >= 0) settings.utf8 = link_.utf8;
+    if (link_.utf8 == kLinkUtf8UnlessBbsTerminal) settings.utf8UnlessBbs = true;
+    else if (link_.utf8 >= 0) settings.utf8 = link_.utf8;
     settings.bitsPerSecond = link_.bitsPerSecond;
     if (!link_.graphics.empty()) settings.graphicsSet = GraphicsTierFromName(link_.graphics, &settings.graphics);
     if (!terminal_session::Begin(link_, error)) return false;
@@ -96,6 +97,8 @@ class TerminalHost final : public Host {
     if (type.empty()) type = link_.terminalType;
     settings.terminalType = LowerCase(type);
     options_ = DecideTerminalOptions(settings, replies_);
+    // Decided without the answer it hinges on: a late one still counts (ReadInput).
+    setByLateAnswer_ = settings.utf8UnlessBbs && settings.utf8 < 0 && !replies_.answered && settings.queryMilliseconds > 0;
     keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys, options_.keysTerm);
     keys_->Push(reinterpret_cast<const uint8_t*>(early.data()), early.size());
     painter_.SetStyle({options_.utf8, options_.trueColour});
@@ -338,11 +341,26 @@ class TerminalHost final : public Host {
       std::string bytes = Unfilter(buf, static_cast<size_t>(n));
       std::string keys;
       replyFilter_.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &keys);
+      if (setByLateAnswer_ && replyFilter_.Done()) TakeLateAnswer();
       keys_->Push(reinterpret_cast<const uint8_t*>(keys.data()), keys.size());
       heldSince_ = replyFilter_.Holding() ? (heldSince_ ? heldSince_ : Now()) : 0;
       budget -= static_cast<size_t>(n);
       if (static_cast<size_t>(n) < room) return;
     }
+  }
+
+  // The answer to the start's questions came after their wait, the screen already drawn
+  // in UTF-8: a BBS terminal program gets everything again in code page 437, and its
+  // keys are read as such from here on (what it typed before was read as UTF-8).
+  void TakeLateAnswer() {
+    setByLateAnswer_ = false;
+    if (replyFilter_.replies().ctermVersion < 0) return;
+    options_.utf8 = false;
+    options_.bbsKeys = true;
+    keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys, options_.keysTerm);
+    escapeDeadline_ = 0;
+    painter_.SetStyle({options_.utf8, options_.trueColour});
+    StartScreen();
   }
 
   void FeedKeys() {
@@ -643,6 +661,7 @@ class TerminalHost final : public Host {
   bool incomplete_ = false;
   size_t budget_ = kFirstBudget / 2;  // doubled before the first frame
   bool acknowledges_ = false;  // the terminal answers the device attributes
+  bool setByLateAnswer_ = false;  // the characters still hang on the start's answer
   uint64_t asked_ = 0;         // answers asked for so far (the first one included)
   uint64_t askedAt_ = 0;
   size_t askedBytes_ = 0;

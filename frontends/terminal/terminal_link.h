@@ -46,6 +46,11 @@ struct LinkLimit {
   int status = 0;            // what the program exits with (not 0)
 };
 
+// TerminalLink::utf8 for a caller whose locale the host does not know (a terminal under
+// sshd): code page 437 for a BBS terminal program (as its answers or its type say), UTF-8
+// for any other, unless a setting (MORVA_TERM_CHARSET) says which.
+constexpr int kLinkUtf8UnlessBbsTerminal = 2;
+
 struct TerminalLink {
   int inputFd = 0;
   int outputFd = 1;
@@ -60,7 +65,8 @@ struct TerminalLink {
   int columns = 80;
   int rows = 25;
   // The launcher's choice of characters (1 UTF-8, 0 code page 437) over the settings and
-  // the locale, which are the host's and may say nothing of the terminal; -1: theirs.
+  // the locale, which are the host's and may say nothing of the terminal; -1: theirs;
+  // kLinkUtf8UnlessBbsTerminal: the terminal's answers decide, the locale is not asked.
   int utf8 = -1;
   // The link's rate in bits a second as the launcher knows it (a BBS's drop file, an
   // rlogin opening); a slow one gets the text tier. 0: unknown.

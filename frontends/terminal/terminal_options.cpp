@@ -69,7 +69,9 @@ TerminalOptions DecideTerminalOptions(const TerminalSettings& s, const TerminalR
   o.bbsKeys = cterm || bbsType;
   o.keysTerm = s.terminalType;
   // BBS terminal programs speak code page 437 and 16 colours whatever the host's locale.
-  o.utf8 = s.utf8 >= 0 ? s.utf8 == 1 : (!cterm && LocaleIsUtf8());
+  if (s.utf8 >= 0) o.utf8 = s.utf8 == 1;
+  else if (s.utf8UnlessBbs) o.utf8 = !o.bbsKeys;
+  else o.utf8 = !cterm && LocaleIsUtf8();
   if (s.trueColour >= 0) {
     o.trueColour = s.trueColour == 1;
   } else {

@@ -21,6 +21,9 @@ constexpr int kSlowLinkBitsPerSecond = 19200;
 struct TerminalSettings {
   // -1 unset (decided by the replies and the locale), else 0 or 1.
   int utf8 = -1;
+  // With utf8 unset: UTF-8 unless the terminal is a BBS terminal program, whatever the
+  // locale (which is the host's, not the caller's).
+  bool utf8UnlessBbs = false;
   int trueColour = -1;
   bool graphicsSet = false;
   GraphicsTier graphics = GraphicsTier::Blocks16;

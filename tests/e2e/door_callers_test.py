@@ -334,11 +334,16 @@ class OpenSsh(unittest.TestCase):
         self.port = free_port()
         self.log = os.path.join(self.work, "demo.log")
         build = os.path.dirname(os.path.dirname(os.path.dirname(MORVADOOR)))
+        # A door that waits for the terminal's answers as long as they take (the wait
+        # ends with the answer), for the test that answers: no race with a loaded machine.
+        env = dict(os.environ)
+        if self._testMethodName == "test_the_callers_terminal_chooses_the_characters":
+            env["MORVA_TERM_QUERY_MS"] = "10000"
         with open(self.log, "wb") as log:
             self.demo = subprocess.Popen(
                 [os.path.join(SOURCE, "scripts", "door-demo"), "--ssh", "--build", build, "--port", str(self.port),
                  "--inbox", self.inbox, "--per-address", "4"],
-                stdout=subprocess.PIPE, stderr=log, stdin=subprocess.DEVNULL, text=True)
+                stdout=subprocess.PIPE, stderr=log, stdin=subprocess.DEVNULL, text=True, env=env)
         line = self.demo.stdout.readline()
         self.assertIn("ssh -tt", line, self.text())
         self.ssh = line.split("door-demo: ", 1)[1].split() + ["-F", "/dev/null", "-o", "BatchMode=yes",
@@ -394,6 +399,26 @@ class OpenSsh(unittest.TestCase):
                 entries = log_entries(self.inbox)
                 self.assertEqual(["1", "", "", saved, "127.0.0.1"], entries[-1][1:])
         self.assertEqual(2, len(log_entries(self.inbox)))
+
+    def test_the_callers_terminal_chooses_the_characters(self):
+        # The snippet gives no --charset: a terminal that answers nothing (this test's, at
+        # first) gets UTF-8, one that answers as a BBS terminal program (CTerm, too old
+        # for sixel: half blocks) code page 437. The title picture's half blocks tell.
+        cases = (("no answer", None, b"\xe2\x96\x80", b"\xdf"),
+                 ("a CTerm", b"\x1b[=67;84;101;114;109;1;100c", b"\xdf", b"\xe2\x96\x80"))
+        for name, answer, drawn, never in cases:
+            with self.subTest(name):
+                self.start_ssh()
+                if answer:
+                    # Asked once at the start, the device attributes last.
+                    self.read_until(lambda: b"\x1b[c" in self.got, "the door's questions")
+                    os.write(self.main, answer)
+                self.read_until(lambda: b"A R T I S T" in self.got and drawn in self.got, "title picture")
+                self.assertNotIn(never, self.got)
+                os.write(self.main, b"\x1b")
+                self.read_until(lambda: self.client.poll() is not None, "end of ssh")
+                os.close(self.main)
+                self.assertEqual(0, self.client.wait(timeout=DEADLINE), self.text())
 
     def test_ctrl_c_and_a_dropped_connection_leave_no_file_and_no_node(self):
         answers = artist_answers("gone")

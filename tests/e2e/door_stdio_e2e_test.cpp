@@ -89,6 +89,88 @@ TEST_F(DoorStdio, AHangupInAFormEndsTheDoorWithTheModesBackAndNothingSaved) {
   }
 }
 
+// From the title menu: an artist application whose handle, René, is typed as `typed`
+// (in the caller's set), saved and kept in code page 437; then the door is left.
+void ApplyAsRenee(PtyTerminal& t, const std::string& inbox, const std::string& typed) {
+  std::vector<std::string> answers = ArtistAnswers("set");
+  answers[0] = typed;
+  std::vector<std::string> stored = answers;
+  stored[0] = "Ren\x82" "e";
+  t.Send(ArtistFormKeys(answers));
+  ASSERT_TRUE(t.WaitFor([&] { return FileExists(inbox + "/KR-art.APP"); }));
+  t.Send("\x1b");
+  EXPECT_EQ(0, t.WaitExit());
+  EXPECT_EQ("", FirstDifference(ReadText(inbox + "/KR-art.APP"), ArtistRecord(stored)));
+}
+
+// Without a BBS and without --charset, as sshd's ForceCommand runs the door: the
+// caller's terminal decides the characters, whatever the locale sshd hands over. A
+// terminal that answers nothing, or answers as an ordinary one does, gets UTF-8; a BBS
+// terminal program (the CTerm answer) code page 437; --charset wins over either. The
+// title picture's half blocks show which set is drawn in, and the keys are read in the
+// same set: a name typed with an accent in it is kept as that letter.
+TEST_F(DoorStdio, WithoutACharsetTheCallersTerminalChoosesIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    const char* lang;
+    std::string answer;  // "" for none
+    bool utf8;
+  };
+  const std::string cterm = "\x1b[=67;84;101;114;109;1;100c";  // a CTerm too old for sixel
+  const Case cases[] = {
+      {"no answer, a plain locale", {}, "C", "", true},
+      {"an ordinary terminal's answer", {}, "C", "\x1b[?62;22c", true},
+      {"a CTerm, in a UTF-8 locale", {}, "C.UTF-8", cterm, false},
+      {"--charset cp437 over a terminal that answers nothing", {"--charset", "cp437"}, "C.UTF-8", "", false},
+      {"--charset utf8 over a CTerm", {"--charset=utf8"}, "C", cterm, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    const std::string in = d / "inbox";
+    ASSERT_EQ(0, mkdir(in.c_str(), 0755));
+    std::vector<std::string> args = {"--caller", "stdio", "--inbox", in};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("applicant");
+    PtyTerminal t(80, 25, false);
+    // A terminal that answers is waited for as long as it takes (the wait ends with the
+    // answer), so a loaded machine cannot make the answer late.
+    ASSERT_TRUE(t.Start(kDoor, args, d.path(),
+                        {{"LANG", c.lang}, {"LC_ALL", ""}, {"LC_CTYPE", ""}, {"MORVA_TERM_CHARSET", ""},
+                         {"MORVA_TERM_QUERY_MS", c.answer.empty() ? "200" : "10000"}}));
+    ASSERT_TRUE(t.WaitFor([&] { return t.raw().find("\x1b[c") != std::string::npos; }));
+    if (!c.answer.empty()) {
+      t.Send(c.answer);
+      t.AnswerQueries();
+    }
+    ASSERT_TRUE(AtTheTitleMenu(t));
+    const std::string halfBlock = c.utf8 ? "\xe2\x96\x80" : "\xdf";
+    ASSERT_TRUE(t.WaitFor([&] { return t.raw().find(halfBlock) != std::string::npos; }));
+    EXPECT_EQ(std::string::npos, t.raw().find(c.utf8 ? "\xdf" : "\xe2\x96\x80"));
+    ApplyAsRenee(t, in, c.utf8 ? "Ren\xc3\xa9" "e" : "Ren\x82" "e");
+  }
+}
+
+// A BBS terminal program whose answer comes after the door's wait for it (a far caller
+// over ssh): the title already drawn in UTF-8 is drawn again in code page 437, and the
+// keys are read as code page 437 from then on.
+TEST_F(DoorStdio, ABbsTerminalsLateAnswerRedrawsInCodePage437) {
+  PtyTerminal t(80, 25, false);
+  ASSERT_TRUE(t.Start(kDoor, {"--caller", "stdio", "--inbox", inbox, "applicant"}, dir.path(),
+                      {{"MORVA_TERM_QUERY_MS", "200"}, {"MORVA_TERM_CHARSET", ""}}));
+  ASSERT_TRUE(AtTheTitleMenu(t));
+  // Drawn, so the wait is over: the answer is late whatever the machine's load.
+  ASSERT_TRUE(t.WaitFor([&] { return t.raw().find("\xe2\x96\x80") != std::string::npos; }));
+  const size_t before = t.raw().size();
+  t.Send("\x1b[=67;84;101;114;109;1;100c");
+  ASSERT_TRUE(t.WaitFor([&] { return t.raw().find("\xdf", before) != std::string::npos; }));
+  // What was on its way before the answer was read may still be UTF-8; nothing after.
+  const size_t redrawn = t.raw().find("\xdf", before);
+  ApplyAsRenee(t, inbox, "Ren\x82" "e");
+  EXPECT_EQ(std::string::npos, t.raw().find("\xe2\x96\x80", redrawn));
+}
+
 struct TimeLeft {
   const char* name;
   std::function<std::string(const std::string& dir)> write;

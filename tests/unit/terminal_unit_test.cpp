@@ -445,6 +445,44 @@ TEST(TerminalQueries, ChoicesFollowSettingsThenRepliesThenTheLocale) {
   EXPECT_NE(std::string::npos, error.find("24bit or 16")) << error;
 }
 
+// A caller's terminal whose locale the host does not know (TerminalLink's
+// kLinkUtf8UnlessBbsTerminal): UTF-8 unless it is a BBS terminal program, by its answer
+// or its type; the locale is not asked, a setting still wins.
+TEST(TerminalQueries, ACallersTerminalWithoutALocaleIsUtf8UnlessABbsTerminalProgram) {
+  struct Case {
+    const char* name;
+    const char* lang;
+    const char* charset;  // MORVA_TERM_CHARSET
+    const char* type;     // the link's terminal type
+    bool cterm;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"no answer, a plain locale", "C", nullptr, "", false, true},
+      {"a CTerm, a UTF-8 locale", "C.UTF-8", nullptr, "", true, false},
+      {"a BBS terminal's type", "C.UTF-8", nullptr, "syncterm", false, false},
+      {"an xterm's type", "C", nullptr, "xterm", false, true},
+      {"a setting over the answer", "C", "utf8", "", true, true},
+      {"a setting over no answer", "C.UTF-8", "cp437", "", false, false},
+  };
+  for (const Case& c : cases) {
+    Environment env;
+    env.Set("LC_ALL", nullptr);
+    env.Set("LC_CTYPE", nullptr);
+    env.Set("LANG", c.lang);
+    env.Set("MORVA_TERM_CHARSET", c.charset);
+    TerminalSettings settings;
+    std::string error;
+    ASSERT_TRUE(ReadTerminalSettings(&settings, &error)) << error;
+    settings.utf8UnlessBbs = true;
+    settings.terminalType = c.type;
+    TerminalReplies replies;
+    replies.answered = true;
+    if (c.cterm) replies.ctermVersion = 1100;
+    EXPECT_EQ(c.utf8, DecideTerminalOptions(settings, replies).utf8) << c.name;
+  }
+}
+
 // ---- the painter against libvterm ----
 
 class VtScreen {
