@@ -33,11 +33,16 @@ struct Glyph {
   int litRows;
 };
 
+// A font's key row as one bit: the 8x8 font's rows 0 to 7, then the 8x16 font's.
+constexpr uint32_t KeyBit(int font, int key) { return uint32_t{1} << (font == 0 ? key : 8 + key); }
+
 struct Index {
   std::vector<Glyph> glyphs;
   // For each font, key row and mask: the glyphs whose key row lights exactly those pixels.
   std::vector<int> byKey[2][16][256];
   bool keyUsed[2][16] = {};
+  // For each mask, the key rows (KeyBit) that have glyphs for it.
+  uint32_t keysOfMask[256] = {};
   Index() {
     for (int f = 0; f < 2; ++f) {
       for (int c = kFirst; c <= kLast; ++c) {
@@ -56,6 +61,7 @@ struct Index {
         if (g.keyRow < 0 || g.lit < kMinLit || g.litRows < kMinRows || g.mask[g.keyRow] == 0xFF) continue;
         byKey[f][g.keyRow][g.mask[g.keyRow]].push_back(static_cast<int>(glyphs.size()));
         keyUsed[f][g.keyRow] = true;
+        keysOfMask[g.mask[g.keyRow]] |= KeyBit(f, g.keyRow);
         glyphs.push_back(g);
       }
     }
@@ -67,11 +73,46 @@ const Index& TheIndex() {
   return index;
 }
 
-// The mask of the pixels in row `p` (8 of them) with colour `k`.
+// The mask of the pixels in row `p` (8 of them) with colour `k`, the first pixel the top
+// bit. The search asks this millions of times a picture: the eight are compared at once.
 inline uint8_t MaskOf(const uint8_t* p, uint8_t k) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  v ^= k * 0x0101010101010101ull;
+  // 0x80 in exactly the bytes that were k (no borrow crosses a byte).
+  const uint64_t low = 0x7F7F7F7F7F7F7F7Full;
+  uint64_t zero = ~(((v & low) + low) | v | low);
+  // Byte c's bit to bit 63 - c: each lands alone, so no carry disturbs the top byte.
+  return static_cast<uint8_t>(((zero >> 7) * 0x8040201008040201ull) >> 56);
+#else
   uint8_t m = 0;
   for (int c = 0; c < 8; ++c) m = static_cast<uint8_t>(m | ((p[c] == k) << (7 - c)));
   return m;
+#endif
+}
+
+constexpr int kCellsInRow = kWidth - 7;  // the 8-pixel runs of a row, by their first pixel
+
+// For each 8-pixel run of a pixel row: the key rows (KeyBit) that some colour of the run
+// lights exactly as a glyph's key row does. Every row is a candidate key row for up to
+// 23 cells above it; this looks at its pixels once for all of them.
+void RowKeys(const Index& index, const uint8_t* row, uint32_t* keys) {
+  for (int x = 0; x < kCellsInRow; ++x) {
+    const uint8_t* p = row + x;
+    uint32_t bits = 0;
+    // A row of one colour is no glyph's key row (none lights all eight).
+    if (std::memcmp(p, p + 1, 7) != 0) {
+      uint8_t done = 0;
+      for (int c = 0; c < 8; ++c) {
+        if (done & (0x80 >> c)) continue;
+        uint8_t m = MaskOf(p, p[c]);
+        done |= m;
+        bits |= index.keysOfMask[m];
+      }
+    }
+    keys[x] = bits;
+  }
 }
 
 // Whether glyph `g` stands at (x, y); fills in its colours.
@@ -156,17 +197,21 @@ void FindRomText(const uint8_t* pixels, std::vector<FoundGlyph>* found) {
   // Cells taken by a glyph already found; nothing overlapping it is looked at.
   static std::array<uint8_t, kWidth * kHeight> taken;
   taken.fill(0);
+  // The key rows of the rows a cell at y spans (15 at most), kept in turn.
+  constexpr int kKept = 16;
+  static uint32_t rowKeys[kKept][kCellsInRow];
+  int nextRow = 0;
   for (int y = 0; y < kHeight - 7; ++y) {
+    for (; nextRow < kHeight && nextRow < y + kKept - 1; ++nextRow)
+      RowKeys(index, pixels + nextRow * kWidth, rowKeys[nextRow % kKept]);
     for (int x = 0; x <= kWidth - 8; ++x) {
       if (taken[static_cast<size_t>(y * kWidth + x)]) continue;
       bool hit = false;
       for (int f = 0; f < 2 && !hit; ++f) {
         for (int key = 0; key < kFonts[f].rows && !hit; ++key) {
           if (y + key >= kHeight) break;
-          if (!index.keyUsed[f][key]) continue;
+          if (!(rowKeys[(y + key) % kKept][x] & KeyBit(f, key))) continue;
           const uint8_t* p = pixels + (y + key) * kWidth + x;
-          // A row of one colour is no glyph's first row (none lights all eight).
-          if (std::memcmp(p, p + 1, 7) == 0) continue;
           // Each colour of the row once: its pixels are a candidate key row.
           uint8_t done = 0;
           for (int c = 0; c < 8 && !hit; ++c) {
