@@ -1,6 +1,8 @@
 #include "rom_text_finder.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 
 #include "vga_rom.h"
@@ -28,6 +30,7 @@ struct Glyph {
   uint8_t ch;
   uint8_t font;
   uint8_t mask[16];
+  uint8_t first[16];  // each lit row's first lit pixel (0 to 7)
   int keyRow;  // the first row with lit pixels
   int lit;
   int litRows;
@@ -53,6 +56,7 @@ struct Index {
         for (int r = 0; r < kFonts[f].rows; ++r) {
           g.mask[r] = LitMask(kFonts[f].table[c * kFonts[f].bytesPerGlyph + r]);
           if (g.mask[r]) {
+            g.first[r] = static_cast<uint8_t>(__builtin_clz(static_cast<unsigned>(g.mask[r])) - 24);
             if (g.keyRow < 0) g.keyRow = r;
             g.lit += __builtin_popcount(g.mask[r]);
             ++g.litRows;
@@ -94,25 +98,41 @@ inline uint8_t MaskOf(const uint8_t* p, uint8_t k) {
 
 constexpr int kCellsInRow = kWidth - 7;  // the 8-pixel runs of a row, by their first pixel
 
-// For each 8-pixel run of a pixel row: the key rows (KeyBit) that some colour of the run
-// lights exactly as a glyph's key row does. Every row is a candidate key row for up to
-// 23 cells above it; this looks at its pixels once for all of them.
-void RowKeys(const Index& index, const uint8_t* row, uint32_t* keys) {
+// One pixel row as the search sees it: for each 8-pixel run, the mask of each pixel's
+// colour in the run, and the key rows (KeyBit) that some colour of the run lights
+// exactly as a glyph's key row does. Every row is a candidate key row for up to 23
+// cells above it and a glyph row of as many: its pixels are looked at once for all.
+struct SearchRow {
+  uint8_t masks[kCellsInRow][8];
+  uint32_t keys[kCellsInRow];
+};
+
+void ReadRow(const Index& index, const uint8_t* row, SearchRow* out) {
   for (int x = 0; x < kCellsInRow; ++x) {
     const uint8_t* p = row + x;
+    uint8_t* masks = out->masks[x];
     uint32_t bits = 0;
-    // A row of one colour is no glyph's key row (none lights all eight).
-    if (std::memcmp(p, p + 1, 7) != 0) {
-      uint8_t done = 0;
-      for (int c = 0; c < 8; ++c) {
-        if (done & (0x80 >> c)) continue;
-        uint8_t m = MaskOf(p, p[c]);
-        done |= m;
-        bits |= index.keysOfMask[m];
-      }
+    uint8_t done = 0;
+    for (int c = 0; c < 8; ++c) {
+      if (done & (0x80 >> c)) continue;
+      uint8_t m = MaskOf(p, p[c]);
+      done |= m;
+      for (int d = c; d < 8; ++d)
+        if (m & (0x80 >> d)) masks[d] = m;
+      // A row of one colour is no glyph's key row (none lights all eight).
+      if (m != 0xFF) bits |= index.keysOfMask[m];
     }
-    keys[x] = bits;
+    out->keys[x] = bits;
   }
+}
+
+// Whether the lit pixels of glyph `g` at column x could stand on `rows` (the rows from
+// the cell's top, in turn): each lit row's first lit pixel has a colour that lights
+// exactly the row's pixels. Matches decides, for the few cells that pass.
+bool MayMatch(const SearchRow* rows, int top, int x, const Glyph& g, int kept) {
+  for (int r = 0; r < kFonts[g.font].rows; ++r)
+    if (g.mask[r] && rows[(top + r) % kept].masks[x][g.first[r]] != g.mask[r]) return false;
+  return true;
 }
 
 // Whether glyph `g` stands at (x, y); fills in its colours.
@@ -199,36 +219,46 @@ void FindRomText(const uint8_t* pixels, std::vector<FoundGlyph>* found) {
   taken.fill(0);
   // The key rows of the rows a cell at y spans (15 at most), kept in turn.
   constexpr int kKept = 16;
-  static uint32_t rowKeys[kKept][kCellsInRow];
+  static SearchRow rowsKept[kKept];
+  // For each cell of the row of cells at y: the key rows (KeyBit) with a candidate,
+  // each taken from its own pixel row. Most cells have none and are passed at once.
+  static uint32_t cellKeys[kCellsInRow];
   int nextRow = 0;
   for (int y = 0; y < kHeight - 7; ++y) {
     for (; nextRow < kHeight && nextRow < y + kKept - 1; ++nextRow)
-      RowKeys(index, pixels + nextRow * kWidth, rowKeys[nextRow % kKept]);
-    for (int x = 0; x <= kWidth - 8; ++x) {
-      if (taken[static_cast<size_t>(y * kWidth + x)]) continue;
+      ReadRow(index, pixels + nextRow * kWidth, &rowsKept[nextRow % kKept]);
+    std::fill(std::begin(cellKeys), std::end(cellKeys), 0u);
+    for (int key = 0; key < kFonts[1].rows && y + key < kHeight; ++key) {
+      const uint32_t bits = (key < kFonts[0].rows ? KeyBit(0, key) : 0) | KeyBit(1, key);
+      const uint32_t* keys = rowsKept[(y + key) % kKept].keys;
+      for (int x = 0; x < kCellsInRow; ++x) cellKeys[x] |= keys[x] & bits;
+    }
+    for (int x = 0; x < kCellsInRow; ++x) {
+      // The font and key rows in order: the 8x8 font's first, each by its key row.
+      uint32_t pending = cellKeys[x];
+      if (pending == 0 || taken[static_cast<size_t>(y * kWidth + x)]) continue;
       bool hit = false;
-      for (int f = 0; f < 2 && !hit; ++f) {
-        for (int key = 0; key < kFonts[f].rows && !hit; ++key) {
-          if (y + key >= kHeight) break;
-          if (!(rowKeys[(y + key) % kKept][x] & KeyBit(f, key))) continue;
-          const uint8_t* p = pixels + (y + key) * kWidth + x;
-          // Each colour of the row once: its pixels are a candidate key row.
-          uint8_t done = 0;
-          for (int c = 0; c < 8 && !hit; ++c) {
-            if (done & (0x80 >> c)) continue;
-            uint8_t m = MaskOf(p, p[c]);
-            done |= m;
-            const std::vector<int>& candidates = index.byKey[f][key][m];
-            for (int gi : candidates) {
-              FoundGlyph g;
-              if (Matches(pixels, x, y, index.glyphs[static_cast<size_t>(gi)], &g)) {
-                found->push_back(g);
-                for (int r = 0; r < kFonts[f].rows && y + r < kHeight; ++r)
-                  for (int c2 = -7; c2 < 8; ++c2)
-                    if (x + c2 >= 0 && x + c2 < kWidth) taken[static_cast<size_t>((y + r) * kWidth + x + c2)] = 1;
-                hit = true;
-                break;
-              }
+      for (; pending != 0 && !hit; pending &= pending - 1) {
+        const int bit = __builtin_ctz(pending);
+        const int f = bit < 8 ? 0 : 1, key = bit < 8 ? bit : bit - 8;
+        const uint8_t* masks = rowsKept[(y + key) % kKept].masks[x];
+        // Each colour of the row once: its pixels are a candidate key row.
+        uint8_t done = 0;
+        for (int c = 0; c < 8 && !hit; ++c) {
+          if (done & (0x80 >> c)) continue;
+          uint8_t m = masks[c];
+          done |= m;
+          const std::vector<int>& candidates = index.byKey[f][key][m];
+          for (int gi : candidates) {
+            FoundGlyph g;
+            const Glyph& glyph = index.glyphs[static_cast<size_t>(gi)];
+            if (MayMatch(rowsKept, y, x, glyph, kKept) && Matches(pixels, x, y, glyph, &g)) {
+              found->push_back(g);
+              for (int r = 0; r < kFonts[f].rows && y + r < kHeight; ++r)
+                for (int c2 = -7; c2 < 8; ++c2)
+                  if (x + c2 >= 0 && x + c2 < kWidth) taken[static_cast<size_t>((y + r) * kWidth + x + c2)] = 1;
+              hit = true;
+              break;
             }
           }
         }
