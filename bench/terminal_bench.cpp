@@ -15,6 +15,8 @@
 //   tier (sixel at 640x400, sixel at 480x300 as for unknown cells, blocks, blocks16,
 //   text), its bytes, and the seconds those take at 2,400, 9,600 and 38,400 bit/s (ten
 //   bits a byte on a serial line; computed from the bytes, not timed).
+// - terminal/find_rom_text_title_menu: the search for ROM-font text alone, on the same
+//   finished title menu (the block tiers run it on each new picture).
 // - terminal/title_menu_text_tier_2400: applicant in the text tier through a
 //   pseudo-terminal read at 240 bytes a second (2,400 bit/s), from the start to the
 //   menu's last word on the terminal (the time column, measured).
@@ -151,6 +153,18 @@ void TitleMenuBytes(benchmark::State& state, GraphicsTier tier, int width, int h
   state.counters["bytes"] = bytes;
   for (int rate : {2400, 9600, 38400})
     state.counters["s_at_" + std::to_string(rate)] = bytes * 10 / rate;
+}
+
+// The search for the ROM font's text on the finished title menu, alone: the block tiers
+// run it on every new picture of the 256-colour screen.
+void FindTitleMenuText(benchmark::State& state) {
+  DrawTitleMenu();
+  std::vector<FoundGlyph> glyphs;
+  for (auto _ : state) {
+    FindRomText(Vga.graphics, &glyphs);
+    benchmark::DoNotOptimize(glyphs.data());
+  }
+  state.counters["glyphs"] = static_cast<double>(glyphs.size());
 }
 
 // ---- the real program in a pseudo-terminal ----
@@ -339,6 +353,7 @@ void RegisterTerminalBenchmarks() {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("terminal/title_menu_frame_text", TitleMenuBytes, GraphicsTier::Text, 0, 0)
       ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("terminal/find_rom_text_title_menu", FindTitleMenuText)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("terminal/title_menu_text_tier_2400", TitleMenuTextTierAt2400)
       ->Iterations(1)->Repetitions(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 }

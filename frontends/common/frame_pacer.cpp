@@ -46,7 +46,7 @@ void FramePacer::Refreshed(uint64_t now) {
 bool FramePacer::CheckedInFrameOf(uint64_t now) const { return timing::FrameNumber(now) == lastCheckedFrame_; }
 
 uint64_t FramePacer::NextWake(const VgaState& vga, uint64_t now) const {
-  uint64_t wake = ScreenTracker::NextFlip(vga, now);
+  uint64_t wake = flipsShown_ ? ScreenTracker::NextFlip(vga, now) : UINT64_MAX;
   // A change seen in a frame that was already presented shows at the next frame.
   if (pending_ || force_) wake = std::min(wake, (timing::FrameNumber(now) + 1) * timing::kTicksPerFrame);
   return wake;

@@ -38,6 +38,16 @@ class FramePacer {
   // the next check presents whatever the state.
   void Forget() { tracker_.Forget(); }
 
+  // The host's display shows the cursor and blinking by itself (a terminal): their flips
+  // neither wake the host nor ask for a picture.
+  void IgnoreFlips() {
+    flipsShown_ = false;
+    tracker_.IgnorePhases();
+  }
+  // Whether the video memory changed since the last present (a fade changes only the
+  // palette): what the host derived from the pixels alone still holds when it did not.
+  bool MemoryChanged(const VgaState& vga) const { return tracker_.MemoryChanged(vga); }
+
   // Whether the screen was looked at in the frame of `now`: hosts whose program polls
   // many times a frame look once a frame.
   bool CheckedInFrameOf(uint64_t now) const;
@@ -62,6 +72,7 @@ class FramePacer {
   uint64_t lastPresentAt_ = 0;
   bool pending_ = false;
   bool force_ = true;
+  bool flipsShown_ = true;
   bool stats_ = false;
   std::deque<uint64_t> recent_;  // presents in the last second, for the statistics
   size_t peakPerSecond_ = 0;

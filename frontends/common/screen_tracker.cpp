@@ -37,11 +37,15 @@ uint8_t ScreenTracker::Phases(const VgaState& vga, uint64_t now) {
   return phases;
 }
 
-bool ScreenTracker::Changed(const VgaState& vga, uint64_t now) const {
+bool ScreenTracker::MemoryChanged(const VgaState& vga) const {
   if (!valid_ || vga.mode != mode_) return true;
   size_t size;
   const uint8_t* memory = VisibleMemory(vga, &size);
-  if (size != memory_.size() || std::memcmp(memory, memory_.data(), size) != 0) return true;
+  return size != memory_.size() || std::memcmp(memory, memory_.data(), size) != 0;
+}
+
+bool ScreenTracker::Changed(const VgaState& vga, uint64_t now) const {
+  if (MemoryChanged(vga)) return true;
   if (std::memcmp(vga.dac, dac_, sizeof dac_) != 0) return true;
   if (IsText(vga)) {
     if (std::memcmp(vga.attributePalette, attributePalette_, sizeof attributePalette_) != 0 ||
@@ -49,7 +53,7 @@ bool ScreenTracker::Changed(const VgaState& vga, uint64_t now) const {
         vga.cursorStartLine != cursorStartLine_ || vga.cursorEndLine != cursorEndLine_ ||
         vga.cursorDisabled != cursorDisabled_)
       return true;
-    if (Phases(vga, now) != phases_) return true;
+    if (phasesShown_ && Phases(vga, now) != phases_) return true;
   }
   return false;
 }
@@ -67,7 +71,7 @@ void ScreenTracker::Remember(const VgaState& vga, uint64_t now) {
   cursorStartLine_ = vga.cursorStartLine;
   cursorEndLine_ = vga.cursorEndLine;
   cursorDisabled_ = vga.cursorDisabled;
-  phases_ = Phases(vga, now);
+  phases_ = phasesShown_ ? Phases(vga, now) : 0;
 }
 
 uint64_t ScreenTracker::NextFlip(const VgaState& vga, uint64_t now) {

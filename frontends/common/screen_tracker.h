@@ -15,6 +15,12 @@ class ScreenTracker {
   void Remember(const VgaState& vga, uint64_t now);
   // The next Changed is true whatever the state.
   void Forget() { valid_ = false; }
+  // For a display that shows the cursor and blinking by itself (a terminal): their
+  // phases are no change of the picture.
+  void IgnorePhases() { phasesShown_ = false; }
+  // Whether the video memory differs from the one remembered (the mode's visible part;
+  // true in another mode or with nothing remembered). A palette change is no change here.
+  bool MemoryChanged(const VgaState& vga) const;
 
   // The next moment after `now` at which the picture changes by itself (the cursor or
   // blinking characters flip); UINT64_MAX when nothing on the screen blinks.
@@ -25,6 +31,7 @@ class ScreenTracker {
   static uint8_t Phases(const VgaState& vga, uint64_t now);
 
   bool valid_ = false;
+  bool phasesShown_ = true;
   VideoMode mode_{};
   std::vector<uint8_t> memory_;
   uint8_t dac_[256][3]{};

@@ -11,22 +11,51 @@ constexpr uint8_t kUpperHalf = 223, kLowerHalf = 220, kFullBlock = 219;
 // The first source pixel of target `i` of `n` over `size` source pixels.
 int Edge(int i, int n, int size) { return i * size / n; }
 
-uint32_t Average(const uint32_t* colours, const uint8_t* pixels, int x0, int x1, int y0, int y1) {
+// A colour's channels spread apart in one word, 21 bits each, so that a row's pixels (320
+// at most, 81,600 a channel) add up in one sum per pixel.
+using Spread = uint64_t;
+constexpr Spread SpreadOf(uint32_t c) {
+  return (Spread{(c >> 16) & 0xFF} << 42) | (Spread{(c >> 8) & 0xFF} << 21) | (c & 0xFF);
+}
+
+uint32_t Average(const Spread* colours, const uint8_t* pixels, int x0, int x1, int y0, int y1) {
   if (x1 <= x0) x1 = x0 + 1;
   if (y1 <= y0) y1 = y0 + 1;
   uint32_t r = 0, g = 0, b = 0, n = 0;
+  constexpr Spread kChannel = (Spread{1} << 21) - 1;
   for (int y = y0; y < y1; ++y) {
     const uint8_t* row = pixels + y * 320;
-    for (int x = x0; x < x1; ++x) {
-      uint32_t c = colours[row[x]];
-      r += (c >> 16) & 0xFF;
-      g += (c >> 8) & 0xFF;
-      b += c & 0xFF;
-      ++n;
-    }
+    Spread sum = 0;
+    for (int x = x0; x < x1; ++x) sum += colours[row[x]];
+    r += static_cast<uint32_t>(sum >> 42);
+    g += static_cast<uint32_t>((sum >> 21) & kChannel);
+    b += static_cast<uint32_t>(sum & kChannel);
+    n += static_cast<uint32_t>(x1 - x0);
   }
   return ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n);
 }
+
+// NearestPcColour for the colours of one picture: a half-block's colour recurs all over
+// a flat area, and the search through the 16 is most of a frame's cost.
+class NearestCache {
+ public:
+  int Nearest(uint32_t rgb, int count) {
+    Entry& e = entries_[((rgb * 0x9E3779B1u) >> 20) ^ (count == 8 ? 1u : 0u)];
+    if (!e.valid || e.rgb != rgb || e.count != count) {
+      e = {rgb, static_cast<int8_t>(count), static_cast<int8_t>(NearestPcColour(rgb, count)), true};
+    }
+    return e.index;
+  }
+
+ private:
+  struct Entry {
+    uint32_t rgb;
+    int8_t count;
+    int8_t index;
+    bool valid;
+  };
+  Entry entries_[4096] = {};
+};
 
 TermCell Cell24(uint32_t upper, uint32_t lower) {
   TermCell c;
@@ -42,8 +71,8 @@ TermCell Cell24(uint32_t upper, uint32_t lower) {
   return c;
 }
 
-TermCell Cell16(uint32_t upperRgb, uint32_t lowerRgb) {
-  int upper = NearestPcColour(upperRgb, 16), lower = NearestPcColour(lowerRgb, 16);
+TermCell Cell16(uint32_t upperRgb, uint32_t lowerRgb, NearestCache* nearest) {
+  int upper = nearest->Nearest(upperRgb, 16), lower = nearest->Nearest(lowerRgb, 16);
   TermCell c;
   if (upper == lower) {
     if (upper < 8) {
@@ -66,7 +95,7 @@ TermCell Cell16(uint32_t upperRgb, uint32_t lowerRgb) {
     // Both bright: the lower one is shown by the nearest dark colour.
     c.ch = kUpperHalf;
     c.fg = kPcColours[upper];
-    c.bg = kPcColours[NearestPcColour(lowerRgb, 8)];
+    c.bg = kPcColours[nearest->Nearest(lowerRgb, 8)];
   }
   return c;
 }
@@ -94,7 +123,10 @@ int LetterColour(uint32_t rgb) {
 
 void BlockCells(const VgaState& vga, int columns, int rows, bool sixteen, std::vector<TermCell>* cells) {
   cells->resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-  const uint32_t* colours = DacColours(vga);
+  Spread colours[256];
+  const uint32_t* dac = DacColours(vga);
+  for (int i = 0; i < 256; ++i) colours[i] = SpreadOf(dac[i]);
+  static NearestCache nearest;  // the DAC's colours and their mixes recur frame to frame
   const uint8_t* pixels = vga.graphics;
   const int height = rows * 2;
   for (int row = 0; row < rows; ++row) {
@@ -103,7 +135,7 @@ void BlockCells(const VgaState& vga, int columns, int rows, bool sixteen, std::v
       int x0 = Edge(col, columns, 320), x1 = Edge(col + 1, columns, 320);
       uint32_t upper = Average(colours, pixels, x0, x1, yTop, yMid);
       uint32_t lower = Average(colours, pixels, x0, x1, yMid, yEnd);
-      (*cells)[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col)] = sixteen ? Cell16(upper, lower) : Cell24(upper, lower);
+      (*cells)[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col)] = sixteen ? Cell16(upper, lower, &nearest) : Cell24(upper, lower);
     }
   }
 }

@@ -1,6 +1,8 @@
 #include "rom_text_finder.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 
 #include "vga_rom.h"
@@ -28,16 +30,22 @@ struct Glyph {
   uint8_t ch;
   uint8_t font;
   uint8_t mask[16];
+  uint8_t first[16];  // each lit row's first lit pixel (0 to 7)
   int keyRow;  // the first row with lit pixels
   int lit;
   int litRows;
 };
+
+// A font's key row as one bit: the 8x8 font's rows 0 to 7, then the 8x16 font's.
+constexpr uint32_t KeyBit(int font, int key) { return uint32_t{1} << (font == 0 ? key : 8 + key); }
 
 struct Index {
   std::vector<Glyph> glyphs;
   // For each font, key row and mask: the glyphs whose key row lights exactly those pixels.
   std::vector<int> byKey[2][16][256];
   bool keyUsed[2][16] = {};
+  // For each mask, the key rows (KeyBit) that have glyphs for it.
+  uint32_t keysOfMask[256] = {};
   Index() {
     for (int f = 0; f < 2; ++f) {
       for (int c = kFirst; c <= kLast; ++c) {
@@ -48,6 +56,7 @@ struct Index {
         for (int r = 0; r < kFonts[f].rows; ++r) {
           g.mask[r] = LitMask(kFonts[f].table[c * kFonts[f].bytesPerGlyph + r]);
           if (g.mask[r]) {
+            g.first[r] = static_cast<uint8_t>(__builtin_clz(static_cast<unsigned>(g.mask[r])) - 24);
             if (g.keyRow < 0) g.keyRow = r;
             g.lit += __builtin_popcount(g.mask[r]);
             ++g.litRows;
@@ -56,6 +65,7 @@ struct Index {
         if (g.keyRow < 0 || g.lit < kMinLit || g.litRows < kMinRows || g.mask[g.keyRow] == 0xFF) continue;
         byKey[f][g.keyRow][g.mask[g.keyRow]].push_back(static_cast<int>(glyphs.size()));
         keyUsed[f][g.keyRow] = true;
+        keysOfMask[g.mask[g.keyRow]] |= KeyBit(f, g.keyRow);
         glyphs.push_back(g);
       }
     }
@@ -67,11 +77,62 @@ const Index& TheIndex() {
   return index;
 }
 
-// The mask of the pixels in row `p` (8 of them) with colour `k`.
+// The mask of the pixels in row `p` (8 of them) with colour `k`, the first pixel the top
+// bit. The search asks this millions of times a picture: the eight are compared at once.
 inline uint8_t MaskOf(const uint8_t* p, uint8_t k) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  v ^= k * 0x0101010101010101ull;
+  // 0x80 in exactly the bytes that were k (no borrow crosses a byte).
+  const uint64_t low = 0x7F7F7F7F7F7F7F7Full;
+  uint64_t zero = ~(((v & low) + low) | v | low);
+  // Byte c's bit to bit 63 - c: each lands alone, so no carry disturbs the top byte.
+  return static_cast<uint8_t>(((zero >> 7) * 0x8040201008040201ull) >> 56);
+#else
   uint8_t m = 0;
   for (int c = 0; c < 8; ++c) m = static_cast<uint8_t>(m | ((p[c] == k) << (7 - c)));
   return m;
+#endif
+}
+
+constexpr int kCellsInRow = kWidth - 7;  // the 8-pixel runs of a row, by their first pixel
+
+// One pixel row as the search sees it: for each 8-pixel run, the mask of each pixel's
+// colour in the run, and the key rows (KeyBit) that some colour of the run lights
+// exactly as a glyph's key row does. Every row is a candidate key row for up to 23
+// cells above it and a glyph row of as many: its pixels are looked at once for all.
+struct SearchRow {
+  uint8_t masks[kCellsInRow][8];
+  uint32_t keys[kCellsInRow];
+};
+
+void ReadRow(const Index& index, const uint8_t* row, SearchRow* out) {
+  for (int x = 0; x < kCellsInRow; ++x) {
+    const uint8_t* p = row + x;
+    uint8_t* masks = out->masks[x];
+    uint32_t bits = 0;
+    uint8_t done = 0;
+    for (int c = 0; c < 8; ++c) {
+      if (done & (0x80 >> c)) continue;
+      uint8_t m = MaskOf(p, p[c]);
+      done |= m;
+      for (int d = c; d < 8; ++d)
+        if (m & (0x80 >> d)) masks[d] = m;
+      // A row of one colour is no glyph's key row (none lights all eight).
+      if (m != 0xFF) bits |= index.keysOfMask[m];
+    }
+    out->keys[x] = bits;
+  }
+}
+
+// Whether the lit pixels of glyph `g` at column x could stand on `rows` (the rows from
+// the cell's top, in turn): each lit row's first lit pixel has a colour that lights
+// exactly the row's pixels. Matches decides, for the few cells that pass.
+bool MayMatch(const SearchRow* rows, int top, int x, const Glyph& g, int kept) {
+  for (int r = 0; r < kFonts[g.font].rows; ++r)
+    if (g.mask[r] && rows[(top + r) % kept].masks[x][g.first[r]] != g.mask[r]) return false;
+  return true;
 }
 
 // Whether glyph `g` stands at (x, y); fills in its colours.
@@ -156,34 +217,48 @@ void FindRomText(const uint8_t* pixels, std::vector<FoundGlyph>* found) {
   // Cells taken by a glyph already found; nothing overlapping it is looked at.
   static std::array<uint8_t, kWidth * kHeight> taken;
   taken.fill(0);
+  // The key rows of the rows a cell at y spans (15 at most), kept in turn.
+  constexpr int kKept = 16;
+  static SearchRow rowsKept[kKept];
+  // For each cell of the row of cells at y: the key rows (KeyBit) with a candidate,
+  // each taken from its own pixel row. Most cells have none and are passed at once.
+  static uint32_t cellKeys[kCellsInRow];
+  int nextRow = 0;
   for (int y = 0; y < kHeight - 7; ++y) {
-    for (int x = 0; x <= kWidth - 8; ++x) {
-      if (taken[static_cast<size_t>(y * kWidth + x)]) continue;
+    for (; nextRow < kHeight && nextRow < y + kKept - 1; ++nextRow)
+      ReadRow(index, pixels + nextRow * kWidth, &rowsKept[nextRow % kKept]);
+    std::fill(std::begin(cellKeys), std::end(cellKeys), 0u);
+    for (int key = 0; key < kFonts[1].rows && y + key < kHeight; ++key) {
+      const uint32_t bits = (key < kFonts[0].rows ? KeyBit(0, key) : 0) | KeyBit(1, key);
+      const uint32_t* keys = rowsKept[(y + key) % kKept].keys;
+      for (int x = 0; x < kCellsInRow; ++x) cellKeys[x] |= keys[x] & bits;
+    }
+    for (int x = 0; x < kCellsInRow; ++x) {
+      // The font and key rows in order: the 8x8 font's first, each by its key row.
+      uint32_t pending = cellKeys[x];
+      if (pending == 0 || taken[static_cast<size_t>(y * kWidth + x)]) continue;
       bool hit = false;
-      for (int f = 0; f < 2 && !hit; ++f) {
-        for (int key = 0; key < kFonts[f].rows && !hit; ++key) {
-          if (y + key >= kHeight) break;
-          if (!index.keyUsed[f][key]) continue;
-          const uint8_t* p = pixels + (y + key) * kWidth + x;
-          // A row of one colour is no glyph's first row (none lights all eight).
-          if (std::memcmp(p, p + 1, 7) == 0) continue;
-          // Each colour of the row once: its pixels are a candidate key row.
-          uint8_t done = 0;
-          for (int c = 0; c < 8 && !hit; ++c) {
-            if (done & (0x80 >> c)) continue;
-            uint8_t m = MaskOf(p, p[c]);
-            done |= m;
-            const std::vector<int>& candidates = index.byKey[f][key][m];
-            for (int gi : candidates) {
-              FoundGlyph g;
-              if (Matches(pixels, x, y, index.glyphs[static_cast<size_t>(gi)], &g)) {
-                found->push_back(g);
-                for (int r = 0; r < kFonts[f].rows && y + r < kHeight; ++r)
-                  for (int c2 = -7; c2 < 8; ++c2)
-                    if (x + c2 >= 0 && x + c2 < kWidth) taken[static_cast<size_t>((y + r) * kWidth + x + c2)] = 1;
-                hit = true;
-                break;
-              }
+      for (; pending != 0 && !hit; pending &= pending - 1) {
+        const int bit = __builtin_ctz(pending);
+        const int f = bit < 8 ? 0 : 1, key = bit < 8 ? bit : bit - 8;
+        const uint8_t* masks = rowsKept[(y + key) % kKept].masks[x];
+        // Each colour of the row once: its pixels are a candidate key row.
+        uint8_t done = 0;
+        for (int c = 0; c < 8 && !hit; ++c) {
+          if (done & (0x80 >> c)) continue;
+          uint8_t m = masks[c];
+          done |= m;
+          const std::vector<int>& candidates = index.byKey[f][key][m];
+          for (int gi : candidates) {
+            FoundGlyph g;
+            const Glyph& glyph = index.glyphs[static_cast<size_t>(gi)];
+            if (MayMatch(rowsKept, y, x, glyph, kKept) && Matches(pixels, x, y, glyph, &g)) {
+              found->push_back(g);
+              for (int r = 0; r < kFonts[f].rows && y + r < kHeight; ++r)
+                for (int c2 = -7; c2 < 8; ++c2)
+                  if (x + c2 >= 0 && x + c2 < kWidth) taken[static_cast<size_t>((y + r) * kWidth + x + c2)] = 1;
+              hit = true;
+              break;
             }
           }
         }

@@ -102,6 +102,10 @@ class TerminalHost final : public Host {
     keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys, options_.keysTerm);
     keys_->Push(reinterpret_cast<const uint8_t*>(early.data()), early.size());
     painter_.SetStyle({options_.utf8, options_.trueColour});
+    // The terminal shows its own cursor, and blinking by the attribute: a host that woke
+    // for their flips would only find nothing to send (a few hundred callers at once
+    // would feel those wakeups).
+    pacer_.IgnoreFlips();
     const char* stats = std::getenv("MORVA_TERM_STATS");
     stats_ = stats && *stats && *stats != '0';
     if (stats_) pacer_.KeepStatistics();
@@ -501,7 +505,7 @@ class TerminalHost final : public Host {
                            options_.graphics == GraphicsTier::Text
                      ? Shown::Blocks
                      : Shown::Pixels;
-    if (want != Shown::Blocks) searchDue_ = false;
+    if (want != Shown::Blocks) searchDue_ = glyphsSearched_ = false;
     if (want != shown_) {
       // Text, blocks and pictures cover different parts of the terminal: each starts
       // from a clear screen.
@@ -606,14 +610,18 @@ class TerminalHost final : public Host {
     if (wordsOnly) cells_.assign(static_cast<size_t>(columns_ * rows_), TermCell{});
     else BlockCells(Vga, columns_, rows_, sixteen, &cells_);
     // Looking for text costs more than a frame's blocks: it is done anew a few times a
-    // second, and in between the glyphs found are checked.
-    if (now >= lastSearch_ + kTextSearchInterval || lastSearch_ == 0) {
+    // second, and in between the glyphs found are checked. What a search found holds
+    // for as long as the pixels stay as they were (a fade changes only the palette).
+    if (glyphsSearched_ && !pacer_.MemoryChanged(Vga)) {
+    } else if (now >= lastSearch_ + kTextSearchInterval || lastSearch_ == 0) {
       FindRomText(Vga.graphics, &glyphs_);
       lastSearch_ = now;
       searchDue_ = false;
+      glyphsSearched_ = true;
     } else {
       KeepRomText(Vga.graphics, &glyphs_);
       searchDue_ = true;
+      glyphsSearched_ = false;
     }
     OverlayText(Vga, glyphs_, columns_, rows_, sixteen, &cells_);
     if (wordsOnly) WordsOnBlack(&cells_);
@@ -646,6 +654,8 @@ class TerminalHost final : public Host {
   std::vector<FoundGlyph> glyphs_;
   uint64_t lastSearch_ = 0;
   bool searchDue_ = false;
+  // glyphs_ is what a search found in the pixels of the last frame presented.
+  bool glyphsSearched_ = false;
   uint64_t escapeDeadline_ = 0;
   int columns_ = kScreenColumns, rows_ = kScreenRows;
   Shown shown_ = Shown::Nothing;

@@ -698,6 +698,13 @@ TEST_F(Terminal, TheTextTierShowsTheMenusWordsInColourWithoutThePictureInFewByte
   EXPECT_TRUE(t.WaitFor([&] { return t.Cell(a + 1, 24).fg != t.Cell(c + 1, 24).fg; }));
   // The whole menu, the fade-in's frames with it, in a few kilobytes (blocks: 60 KB).
   EXPECT_LT(t.raw().size(), 6000u);
+  // The selection moved redraws the words' pixels: the text is looked for anew (not
+  // kept from the fade, which changed only the palette), and CODER stands out instead.
+  int m = static_cast<int>(t.RowText(24).find("M U S"));
+  t.Send("\x1b[C");
+  EXPECT_TRUE(t.WaitFor([&] {
+    return t.Cell(c + 1, 24).fg != t.Cell(m + 1, 24).fg && t.Cell(a + 1, 24).fg == t.Cell(m + 1, 24).fg;
+  }));
   t.Send(kEsc);
   EXPECT_EQ(0, t.WaitExit());
 }

@@ -16,6 +16,7 @@
 #include "cell_painter.h"
 #include "cp437.h"
 #include "display_timing.h"
+#include "frame_pacer.h"
 #include "dos_console.h"
 #include "dos_standard_output.h"
 #include "font_text.h"
@@ -864,6 +865,46 @@ TEST_F(PictureTest, ALettersShapeInUnrelatedColoursIsNoText) {
   std::vector<FoundGlyph> found;
   FindRomText(Vga.graphics, &found);
   EXPECT_EQ((std::vector<std::string>{"20:AB", "60:CD"}), Lines(found));
+}
+
+// The terminal draws its own cursor and blinks by the attribute: its pacer neither wakes
+// nor presents for their flips, yet sees every real change; and it tells a picture's
+// pixels from its palette, for what the host derives from the pixels alone (the text).
+TEST_F(PictureTest, TheTerminalsPacerSleepsThroughFlipsAndTellsPixelsFromPalette) {
+  constexpr uint64_t kFrame = timing::kTicksPerFrame;
+  BiosSetVideoMode(0x03);
+  Vga.text[1] |= 0x80;  // a blinking character as well as the cursor
+  FramePacer window, terminal;
+  terminal.IgnoreFlips();
+  for (FramePacer* p : {&window, &terminal}) {
+    ASSERT_NE(FramePacer::Step::Nothing, p->Check(Vga, 3 * kFrame));
+    p->Presented(Vga, 3 * kFrame);
+  }
+  EXPECT_EQ(8 * kFrame, window.NextWake(Vga, 4 * kFrame));
+  EXPECT_EQ(FramePacer::Step::Present, window.Check(Vga, 8 * kFrame));
+  EXPECT_EQ(UINT64_MAX, terminal.NextWake(Vga, 4 * kFrame));
+  for (uint64_t frame : {8, 16, 24, 40})
+    EXPECT_EQ(FramePacer::Step::Nothing, terminal.Check(Vga, frame * kFrame)) << frame;
+  ++Vga.cursorOffset;
+  EXPECT_EQ(FramePacer::Step::Present, terminal.Check(Vga, 41 * kFrame));
+  terminal.Presented(Vga, 41 * kFrame);
+  EXPECT_FALSE(terminal.MemoryChanged(Vga));
+
+  BiosSetVideoMode(0x13);
+  EXPECT_TRUE(terminal.MemoryChanged(Vga));  // another mode
+  terminal.Check(Vga, 50 * kFrame);
+  terminal.Presented(Vga, 50 * kFrame);
+  EXPECT_FALSE(terminal.MemoryChanged(Vga));
+  Vga.dac[5][0] ^= 1;  // a step of a fade: a new picture, the same pixels
+  EXPECT_EQ(FramePacer::Step::Present, terminal.Check(Vga, 51 * kFrame));
+  EXPECT_FALSE(terminal.MemoryChanged(Vga));
+  terminal.Presented(Vga, 51 * kFrame);
+  Vga.graphics[63999] ^= 1;
+  EXPECT_TRUE(terminal.MemoryChanged(Vga));
+  Vga.graphics[63999] ^= 1;
+  EXPECT_FALSE(terminal.MemoryChanged(Vga));
+  terminal.Forget();
+  EXPECT_TRUE(terminal.MemoryChanged(Vga));  // nothing known
 }
 
 // ---- DOS standard output ----
