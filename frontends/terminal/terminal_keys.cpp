@@ -98,6 +98,17 @@ size_t TerminalKeys::Room() const {
 
 int TerminalKeys::WaitMilliseconds() const { return termkey_get_waittime(tk_->tk); }
 
+void TerminalKeys::Reset() {
+  std::vector<TerminalKey> dropped;
+  Decode(&dropped, true);  // forced, libtermkey gives up all it holds
+  ready_.clear();
+  afterCr_ = false;
+  continuation_ = 0;
+  afterEscape_ = false;
+  inCsi_ = false;
+  waiting_ = false;
+}
+
 void TerminalKeys::Push(const uint8_t* data, size_t size) {
   // Enter comes as CR, LF, CR LF or CR NUL: each is one CR. 127 is Backspace's unless
   // the terminal means Delete by it, which goes to the decoder as its CSI form.

@@ -46,6 +46,10 @@ class TerminalKeys {
   size_t Room() const;
   // How long to wait for the rest of a sequence, in milliseconds.
   int WaitMilliseconds() const;
+  // Starts over as a new decoder for the same terminal would (what is held is dropped),
+  // without reading the terminal's description again: that is most of what building
+  // one costs, and the fuzz target decodes a new stream hundreds of times a second.
+  void Reset();
 
  private:
   void Emit(const void* key, std::vector<TerminalKey>* out);
