@@ -106,6 +106,7 @@ void TerminalKeys::Reset() {
   continuation_ = 0;
   afterEscape_ = false;
   inCsi_ = false;
+  csiHasParameter_ = false;
   waiting_ = false;
 }
 
@@ -130,11 +131,19 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
     // it let go (the Escape time-out, a string it released) may come on after: the byte
     // is left out. A CSI ends where libtermkey ends it, at the first byte 0x40-0x7F, and
     // ESC [ starts one even inside another (libtermkey may have given the first up).
+    //
+    // A CSI u or CSI ~ without a parameter (no digit, no ';'): libtermkey reads the first
+    // parameter of both without looking whether there is one, takes what its stack held
+    // there as a key's code, and crashed on it. No key sends either: the final byte
+    // becomes one libtermkey has no key for, so the sequence ends there as no key.
     if (afterEscape_ && b == '[') {
       inCsi_ = true;
+      csiHasParameter_ = false;
       afterEscape_ = false;
     } else {
       if (inCsi_ && b >= 0x20 && b <= 0x2F) continue;
+      if (inCsi_ && ((b >= '0' && b <= '9') || b == ';')) csiHasParameter_ = true;
+      if (inCsi_ && !csiHasParameter_ && (b == 'u' || b == '~')) b = 'z';
       if (b >= 0x40 && b <= 0x7F) inCsi_ = false;
       afterEscape_ = b == 0x1B;
     }

@@ -61,5 +61,6 @@ class TerminalKeys {
   int continuation_ = 0;  // UTF-8 continuation bytes still to come
   bool afterEscape_ = false;  // the last byte was ESC
   bool inCsi_ = false;        // within a CSI's parameters
+  bool csiHasParameter_ = false;  // a digit or ';' came since the CSI began
   bool waiting_ = false;
 };

@@ -170,6 +170,40 @@ TEST(TerminalKeys, SequencesThatCrashedTheDecoderEndWithTheNextKey) {
   }
 }
 
+// Leaves `value` in the stack below the caller's frame, where the next call's locals
+// will be: what a decoder that reads a local it never set finds there.
+[[gnu::noinline]] void FillStackBelow(long value) {
+  volatile long area[4096];
+  for (volatile long& a : area) a = value;
+}
+
+// A CSI u or CSI ~ without a parameter: libtermkey takes the first parameter from
+// memory it never set (here 27, so it would type an Escape; a large negative number
+// crashed it). However the bytes come, and in both character sets, no key comes of them
+// and the key typed after them arrives alone.
+TEST(TerminalKeys, ACsiUOrTildeWithoutAParameterIsNoKey) {
+  for (const std::string bytes : {"\x1b[u", "\x1b[~", "\x1b[\x1fu", "\x1b[\x1f\x1f~", "\x1b\x1b[u"}) {
+    for (bool utf8 : {true, false}) {
+      for (bool oneByOne : {false, true}) {
+        SCOPED_TRACE(testing::PrintToString(bytes) + (utf8 ? " utf8" : " cp437") + (oneByOne ? " byte by byte" : ""));
+        TerminalKeys keys(utf8);
+        std::vector<TerminalKey> got;
+        const std::string all = bytes + "a";
+        for (size_t at = 0; at < all.size(); at += oneByOne ? 1 : all.size()) {
+          keys.Push(reinterpret_cast<const uint8_t*>(all.data() + at), oneByOne ? 1 : all.size());
+          FillStackBelow(27);
+          keys.Decode(&got, false);
+        }
+        FillStackBelow(27);
+        keys.Decode(&got, true);
+        std::vector<KeyStroke> strokes;
+        for (const TerminalKey& k : got) strokes.push_back(k.stroke);
+        EXPECT_EQ(std::vector<KeyStroke>{MakeKey(0x1E, 'a')}, strokes);
+      }
+    }
+  }
+}
+
 TEST(TerminalKeys, AnEscapeWaitsForWhatMayFollowAndSequencesSplitAcrossReadsJoin) {
   TerminalKeys keys(true);
   std::vector<TerminalKey> got;
