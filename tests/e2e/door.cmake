@@ -3,7 +3,8 @@
 # inbox it leaves read back.
 add_executable(door_e2e_tests door_e2e.cpp door_e2e_test.cpp door_limits_e2e_test.cpp door_stdio_e2e_test.cpp
                door_viewer_e2e_test.cpp door_hostile_e2e_test.cpp)
-target_include_directories(door_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+# caller_limits.h: the hostile callers' tests hold the door to its limits.
+target_include_directories(door_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/frontends/terminal)
 target_link_libraries(door_e2e_tests PRIVATE morva_program_runner morva_telnet_peer morva_pty_terminal
                       GTest::gtest_main)
 target_compile_definitions(door_e2e_tests PRIVATE MORVADOOR_BINARY="$<TARGET_FILE:morvadoor>"

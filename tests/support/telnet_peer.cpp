@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -85,14 +86,19 @@ bool TelnetPeer::Start(const std::string& binary, const std::vector<std::string>
   if (pid_ == 0) {
     int devNull = open("/dev/null", O_RDONLY);
     if (devNull < 0 || dup2(devNull, 0) < 0 || dup2(outFd_, 1) < 0 || dup2(errFd_, 2) < 0) _exit(126);
-    if (pair[1] == kDoorSocketFd) {
-      fcntl(kDoorSocketFd, F_SETFD, 0);
-    } else if (dup2(pair[1], kDoorSocketFd) < 0) {
-      _exit(126);
+    if (onStandardInput_) {
+      if (dup2(pair[1], 0) < 0 || dup2(pair[1], 1) < 0) _exit(126);
+      close_range(3, ~0U, 0);
+    } else {
+      if (pair[1] == kDoorSocketFd) {
+        fcntl(kDoorSocketFd, F_SETFD, 0);
+      } else if (dup2(pair[1], kDoorSocketFd) < 0) {
+        _exit(126);
+      }
+      // The door holds its end of this socket and nothing else of the test's.
+      close_range(3, kDoorSocketFd - 1, 0);
+      close_range(kDoorSocketFd + 1, ~0U, 0);
     }
-    // The door holds its end of this socket and nothing else of the test's.
-    close_range(3, kDoorSocketFd - 1, 0);
-    close_range(kDoorSocketFd + 1, ~0U, 0);
     if (chdir(workdir.c_str()) != 0) _exit(126);
     SetTestTerminalEnvironment();
     ExecChild(binary, args, env);
@@ -292,6 +298,8 @@ bool TelnetPeer::Reap() {
   if (doorEnd_ >= 0) {
     // The BBS's copy, as the door left it; closed now, so that the door's end is gone.
     doorEndFlagsAtExit_ = fcntl(doorEnd_, F_GETFL);
+    int unread = 0;
+    if (ioctl(doorEnd_, FIONREAD, &unread) == 0) unreadAtExit_ = unread;
     close(doorEnd_);
     doorEnd_ = -1;
   }

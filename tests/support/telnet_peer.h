@@ -41,6 +41,8 @@ class TelnetPeer : public TerminalScreen {
 
   // Off: the commands are recorded but not answered (a client that says nothing).
   void SetAnswering(bool on) { answering_ = on; }
+  // The terminal answers none of the door's questions (device attributes and the like).
+  void AnswerNoQueries() { AnswerTo(nullptr); }
   void SetEnter(Enter enter) { enter_ = enter; }
   // The terminal type told when the door asks (default "ANSI").
   void SetTerminalType(const std::string& type) { terminalType_ = type; }
@@ -56,6 +58,9 @@ class TelnetPeer : public TerminalScreen {
   // looked at (doorEndFlags) and must be as the BBS left them. The copy is closed
   // when the door is reaped.
   void KeepDoorEnd() { keepDoorEnd_ = true; }
+  // The door's end is the child's standard input and output instead (call before
+  // Start), as inetd and systemd hand a caller to `morvadoor --caller telnet`.
+  void OnStandardInput() { onStandardInput_ = true; }
   // The door's end gets a send buffer of a few kilobytes (call before Start): a caller
   // who stops reading fills it with a frame or two, so the door's last words find no
   // room.
@@ -76,6 +81,9 @@ class TelnetPeer : public TerminalScreen {
   bool Ended();
   // The door's peak resident memory in kilobytes, once it has been reaped (0 before).
   long peakRssKb() const { return peakRssKb_; }
+  // What this side sent that the door left unread, as it was when the door was reaped
+  // (with KeepDoorEnd; -1 before).
+  long unreadAtExit() const { return unreadAtExit_; }
 
   // The caller types `keys`: each byte 255 goes as IAC IAC and each CR as Enter goes.
   void Send(const std::string& keys);
@@ -121,10 +129,12 @@ class TelnetPeer : public TerminalScreen {
   bool answering_ = true;
   bool keepDoorEnd_ = false;
   bool smallSendBuffer_ = false;
+  bool onStandardInput_ = false;
   int doorEndFlagsAtStart_ = -1;
   int doorEnd_ = -1;            // the BBS's copy of the door's end
   int doorEndFlagsAtExit_ = -1;
   long peakRssKb_ = 0;
+  long unreadAtExit_ = -1;
   int exitStatus_ = -1;
   Enter enter_ = Enter::CrNul;
   std::string terminalType_ = "ANSI";
