@@ -124,6 +124,7 @@ TEST(TerminalKeys, SequencesAndControlsBecomeThePcKeystrokes) {
       {"Shift+F1", "\x1b[1;2P", {K(0x54, 0)}},
       {"Ctrl+Left", "\x1b[1;5D", {K(0x73, 0)}},
       {"F11 is no key the BIOS knows", "\x1b[23~", {}},
+      {"Ctrl+A as CSI u and as xterm's modified key", "\x1b[97;5u\x1b[27;5;97~", {K(0x1E, 1), K(0x1E, 1)}},
       {"keys typed together, a paste", "ab\rc", {K(0x1E, 'a'), K(0x30, 'b'), K(0x1C, 13), K(0x2E, 'c')}},
       // libtermkey fills these from memory it never set: no key (the keys after them are).
       {"a key of no symbol", "\x1b[;337ua", {K(0x1E, 'a')}},
@@ -177,12 +178,17 @@ TEST(TerminalKeys, SequencesThatCrashedTheDecoderEndWithTheNextKey) {
   for (volatile long& a : area) a = value;
 }
 
-// A CSI u or CSI ~ without a parameter: libtermkey takes the first parameter from
-// memory it never set (here 27, so it would type an Escape; a large negative number
-// crashed it). However the bytes come, and in both character sets, no key comes of them
-// and the key typed after them arrives alone.
-TEST(TerminalKeys, ACsiUOrTildeWithoutAParameterIsNoKey) {
-  for (const std::string bytes : {"\x1b[u", "\x1b[~", "\x1b[\x1fu", "\x1b[\x1f\x1f~", "\x1b\x1b[u"}) {
+// Sequences libtermkey reads wrongly: CSI u and CSI ~ without a first parameter and
+// CSI 27 ~ without a third, whose missing parameters it takes from memory it never set
+// (here 27, so it would type an Escape; a large negative number crashed it), and
+// numbers longer than any key's, on which its arithmetic overflows (the fuzz target's
+// crash: 35 digits made a negative code). However the bytes come, and in both character sets, no key
+// comes of them and the key typed after them arrives alone.
+TEST(TerminalKeys, SequencesTheDecoderReadsWronglyAreNoKeys) {
+  // 18446744073709551643 is 2^64 + 27: overflowed, an Escape's code.
+  const std::string sequences[] = {"\x1b[u", "\x1b[~", "\x1b[\x1fu", "\x1b[27~", "\x1b[27;5~", "\x1b[?27;~",
+                                   "\x1b[18446744073709551643u", "\x1b[27;5;18446744073709551643~"};
+  for (const std::string& bytes : sequences) {
     for (bool utf8 : {true, false}) {
       for (bool oneByOne : {false, true}) {
         SCOPED_TRACE(testing::PrintToString(bytes) + (utf8 ? " utf8" : " cp437") + (oneByOne ? " byte by byte" : ""));
