@@ -250,14 +250,14 @@ TEST_F(DoorHostile, AFloodWaitingWhenALimitPassesIsReadAStepAtATime) {
     peer.AnswerNoQueries();
     peer.OnStandardInput();
     peer.KeepDoorEnd();
-    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(peer.Start(kDoor, {"--caller", "telnet", f.limit, "0.15", "--inbox", inbox, "applicant"},
                            dir.path(), DoorEnvironment()));
     flagsBefore = peer.doorEndFlagsAtStart();
     ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
     ASSERT_EQ(0, kill(peer.pid(), SIGSTOP));
     ASSERT_TRUE(peer.WaitFor([&] { return ProcessState(peer.pid()) == 'T'; })) << "ended before it was stopped";
-    const auto up = started + std::chrono::milliseconds(kLimitMs + 1000);
+    // The limit counts from before the title menu, so it has passed by then.
+    const auto up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs + 500);
     while (std::chrono::steady_clock::now() < up) ::poll(nullptr, 0, 100);
     peer.SendRaw(f.start);
     const size_t sent = f.start.size() + peer.FloodWithoutReading(f.pattern, kFlood, 10000);
