@@ -48,7 +48,7 @@ class TerminalKeys {
   int WaitMilliseconds() const;
   // Starts over as a new decoder for the same terminal would (what is held is dropped),
   // without reading the terminal's description again: that is most of what building
-  // one costs, and the fuzz target decodes a new stream hundreds of times a second.
+  // one costs, and the fuzz target decodes a new stream thousands of times a second.
   void Reset();
 
  private:
