@@ -7,6 +7,8 @@
 // none end the link at their cap, never grow past it; and the program ends as a program
 // does. Run it with a small -rss_limit_mb and -timeout: a size taken as it came, a
 // sequence rescanned whole for each byte or a queue without bound shows as either.
+// Every input goes the whole input path; the program runs for one in 16 (its run took
+// most of each execution, and the key script target fuzzes the programs with keys).
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -39,6 +41,20 @@ int startDir = -1;  // where the fuzzer runs (its inputs' paths are relative to 
 std::string scratch;
 // Keys typed into the program at most: enough for every screen and a form's fields.
 constexpr size_t kMaxKeys = 200;
+// One key decoder for each character set, started over for each input: building one
+// reads the terminal's description, which took more time than a short input's decoding.
+// The description is fixed (not TERM's), so a run does not depend on where it runs.
+TerminalKeys* decoders[2];
+size_t decoderRoom[2];  // what an empty decoder takes
+
+// Whether the input's keys are typed into the program: one input in 16, by the FNV-1a
+// hash of all its bytes. Each mutant has a hash of its own, so the share of executions
+// that run the program stays one in 16 whatever the corpus fills with.
+bool RunsTheProgram(const uint8_t* data, size_t size) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 0x100000001b3u;
+  return hash % 16 == 0;
+}
 
 [[noreturn]] void Fail(const char* what, long long detail) {
   std::fprintf(stderr, "door input: %s (%lld)\n", what, detail);
@@ -57,6 +73,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   startDir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (startDir < 0) Fail("open .", errno);
   std::atexit([] { std::system(("rm -rf '" + scratch + "'").c_str()); });
+  for (int utf8 = 0; utf8 < 2; ++utf8) {
+    decoders[utf8] = new TerminalKeys(utf8 != 0, false, "xterm");
+    decoderRoom[utf8] = decoders[utf8]->Room();
+  }
   firstFreeDescriptor = ::dup(0);
   ::close(firstFreeDescriptor);
   return 0;
@@ -64,6 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  const bool program = RunsTheProgram(data, size);
   // The first byte: the character set, BBS keys, and how the stream is cut into reads.
   const uint8_t mode = data[0];
   const bool utf8 = mode & 1, bbsKeys = mode & 2;
@@ -80,7 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LinkFilter* input = connection.link().inputFilter;
 
   ReplyFilter replies;
-  TerminalKeys keys(utf8, bbsKeys);
+  TerminalKeys& keys = *decoders[utf8];
+  keys.Reset();
+  keys.SetDel127IsDelete(false);
+  if (keys.Room() != decoderRoom[utf8]) Fail("the decoder holds bytes after a reset", static_cast<long long>(keys.Room()));
+  keys.SetDel127IsDelete(bbsKeys);
   std::vector<TerminalKey> decoded;
   std::vector<TerminalKey> typed;
   size_t waiting = 0;  // answers queued for a caller who reads none
@@ -125,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const TerminalKey& k : decoded)
     if (typed.size() < kMaxKeys) typed.push_back(k);
 
+  if (!program) return 0;
   // The keys typed into the program, up to a Ctrl+Break (which would end it).
   host.Start();
   ResetApplicant();

@@ -39,6 +39,11 @@ constexpr size_t kMaxWaitingReplyBytes = 64 * 1024;
 // millisecond.
 constexpr size_t kMaxInputPerStep = 4096;
 
+// A number in a key's escape sequence has at most this many digits: a Unicode code
+// point (CSI u) takes 7, and the key decoder's arithmetic overflows on 19. A sequence
+// with a longer one is no key, and the digits past these never reach the decoder.
+constexpr int kMaxKeyNumberDigits = 7;
+
 // A number in a terminal's reply is clamped to this before any arithmetic: versions
 // and feature codes are small, and 9223372036854775807 is not one.
 constexpr long kMaxReplyNumber = 99999;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "caller_limits.h"
 #include "keyboard_layout.h"
 #include "pc_keys.h"
 
@@ -98,6 +99,43 @@ size_t TerminalKeys::Room() const {
 
 int TerminalKeys::WaitMilliseconds() const { return termkey_get_waittime(tk_->tk); }
 
+bool TerminalKeys::CsiSeen::Digit(uint8_t b) {
+  if (++digits > caller_limits::kMaxKeyNumberDigits) {
+    overlong = true;
+    return false;
+  }
+  if (parameter == 0) first = (first < 0 ? 0 : first * 10) + (b - '0');
+  if (parameter == 2) thirdPresent = true;
+  return true;
+}
+
+void TerminalKeys::CsiSeen::NextParameter() {
+  ++parameter;
+  digits = 0;
+}
+
+bool TerminalKeys::CsiSeen::SafeToDecode(uint8_t final) const {
+  if (overlong) return false;
+  // libtermkey reads the first parameter of CSI u and CSI ~, and the third of CSI 27 ~,
+  // without looking whether there is one: it took what its stack held there as a key's
+  // code (and crashed on some). No key sends either without them.
+  if (final == 'u') return first >= 0;
+  if (final == '~') return first >= 0 && (first != 27 || thirdPresent);
+  return true;
+}
+
+void TerminalKeys::Reset() {
+  std::vector<TerminalKey> dropped;
+  Decode(&dropped, true);  // forced, libtermkey gives up all it holds
+  ready_.clear();
+  afterCr_ = false;
+  continuation_ = 0;
+  afterEscape_ = false;
+  inCsi_ = false;
+  csi_ = {};
+  waiting_ = false;
+}
+
 void TerminalKeys::Push(const uint8_t* data, size_t size) {
   // Enter comes as CR, LF, CR LF or CR NUL: each is one CR. 127 is Backspace's unless
   // the terminal means Delete by it, which goes to the decoder as its CSI form.
@@ -121,9 +159,15 @@ void TerminalKeys::Push(const uint8_t* data, size_t size) {
     // ESC [ starts one even inside another (libtermkey may have given the first up).
     if (afterEscape_ && b == '[') {
       inCsi_ = true;
+      csi_ = {};
       afterEscape_ = false;
     } else {
       if (inCsi_ && b >= 0x20 && b <= 0x2F) continue;
+      if (inCsi_ && b >= '0' && b <= '9' && !csi_.Digit(b)) continue;
+      if (inCsi_ && b == ';') csi_.NextParameter();
+      // A CSI libtermkey would read wrongly ends as no key: the final byte becomes one
+      // it has no key for.
+      if (inCsi_ && b >= 0x40 && b <= 0x7F && !csi_.SafeToDecode(b)) b = 'z';
       if (b >= 0x40 && b <= 0x7F) inCsi_ = false;
       afterEscape_ = b == 0x1B;
     }

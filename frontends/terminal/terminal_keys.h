@@ -47,6 +47,10 @@ class TerminalKeys {
   size_t Room() const;
   // How long to wait for the rest of a sequence, in milliseconds.
   int WaitMilliseconds() const;
+  // Starts over as a new decoder for the same terminal would (what is held is dropped),
+  // without reading the terminal's description again: that is most of what building
+  // one costs, and the fuzz target decodes a new stream thousands of times a second.
+  void Reset();
 
  private:
   void Emit(const void* key, std::vector<TerminalKey>* out);
@@ -58,5 +62,18 @@ class TerminalKeys {
   int continuation_ = 0;  // UTF-8 continuation bytes still to come
   bool afterEscape_ = false;  // the last byte was ESC
   bool inCsi_ = false;        // within a CSI's parameters
+  // The parameters of the CSI within, as far as libtermkey reads them.
+  struct CsiSeen {
+    int parameter = 0;          // which one the digits are of (0: the first)
+    int digits = 0;             // of that one so far
+    long first = -1;            // the first one's value; -1: none
+    bool thirdPresent = false;
+    bool overlong = false;      // one had more digits than any key's
+    // Takes a digit; false when it is one too many (left out).
+    bool Digit(uint8_t b);
+    void NextParameter();
+    // Whether libtermkey reads a CSI of these parameters ending in `final` soundly.
+    bool SafeToDecode(uint8_t final) const;
+  } csi_;
   bool waiting_ = false;
 };

@@ -4,7 +4,9 @@
 morva_gtest(door_e2e_tests door_e2e.cpp door_e2e_test.cpp door_limits_e2e_test.cpp door_stdio_e2e_test.cpp
   door_viewer_e2e_test.cpp door_hostile_e2e_test.cpp door_rlogin_e2e_test.cpp
   LIBS morva_program_runner morva_telnet_peer morva_pty_terminal PROGRAMS morvadoor applicant boardad TIMEOUT 300)
-target_include_directories(door_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(door_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+  # caller_limits.h: the hostile callers' tests hold the door to its limits.
+  ${PROJECT_SOURCE_DIR}/frontends/terminal)
 # The door without a BBS through systemd's socket activation on 127.0.0.1 (telnet and
 # rlogin callers, the busy lines), and the deployment files under their own tools.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

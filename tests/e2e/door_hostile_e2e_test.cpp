@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "caller_limits.h"
 #include "door_e2e.h"
 #include "pty_terminal.h"
 #include "telnet_peer.h"
@@ -290,6 +291,53 @@ TEST_P(DoorHostile, ACallerWhoHangsUpDuringTheGoodbyeEndsTheDoor) {
   EXPECT_LT(peer.peakRssKb(), kMemoryBoundKb);
   EXPECT_EQ(flagsBefore, peer.doorEndFlags());
   ExpectNoNodeHeld();
+}
+
+// A flood already waiting when a limit passes (the door was held up meanwhile, as a
+// loaded machine may hold it up; here it is stopped): the door reads no more than a
+// step's worth, looks at its limits and ends. Bytes that are no keys are read a step at
+// a time, so the limits never wait for a flood to pause; and a step in which keys came
+// looks at the limits too, so a caller who keeps typing is still cut at the time limit.
+// What the door left unread says how far it read. The door without a BBS, whose
+// --minutes gives a time limit shorter than a minute.
+TEST_F(DoorHostile, AFloodWaitingWhenALimitPassesIsReadAStepAtATime) {
+  struct Flood {
+    const char* name;
+    const char* limit;  // the option that sets it
+    std::string start, pattern;
+    int status;
+  };
+  const Flood floods[] = {
+      {"an endless escape sequence at the idle limit", "--idle", "\x1b[", "0123456789;", kIdleStatus},
+      {"keys typed without a pause at the time limit", "--minutes", "", "x", kTimeUpStatus},
+  };
+  // 9 seconds: time enough to reach the title menu on a loaded machine.
+  constexpr int kLimitMs = 9000;
+  constexpr size_t kFlood = 64 * 1024;  // many steps' worth, and what a socket takes at once
+  for (const Flood& f : floods) {
+    SCOPED_TRACE(f.name);
+    TelnetPeer peer;
+    // The terminal does not answer the door's questions: a door would read on at the
+    // end for answers still owed.
+    peer.AnswerNoQueries();
+    peer.OnStandardInput();
+    peer.KeepDoorEnd();
+    ASSERT_TRUE(peer.Start(kDoor, {"--caller", "telnet", f.limit, "0.15", "--inbox", inbox, "applicant"},
+                           dir.path(), DoorEnvironment()));
+    flagsBefore = peer.doorEndFlagsAtStart();
+    ASSERT_TRUE(AtTheTitleMenu(peer)) << peer.err();
+    ASSERT_EQ(0, kill(peer.pid(), SIGSTOP));
+    ASSERT_TRUE(peer.WaitFor([&] { return ProcessState(peer.pid()) == 'T'; })) << "ended before it was stopped";
+    // The limit counts from before the title menu, so it has passed by then.
+    const auto up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs + 500);
+    while (std::chrono::steady_clock::now() < up) ::poll(nullptr, 0, 100);
+    peer.SendRaw(f.start);
+    const size_t sent = f.start.size() + peer.FloodWithoutReading(f.pattern, kFlood, 10000);
+    ASSERT_EQ(f.start.size() + kFlood, sent);
+    ASSERT_EQ(0, kill(peer.pid(), SIGCONT));
+    ExpectEnded(peer, f.status, peer.WaitExitWithoutReading(kEndWithinMs));
+    EXPECT_GE(peer.unreadAtExit(), static_cast<long>(sent - caller_limits::kMaxInputPerStep));
+  }
 }
 
 // A door killed in the middle of a session has no way out to restore anything in: the

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -298,6 +299,8 @@ bool TelnetPeer::Reap() {
   if (doorEnd_ >= 0) {
     // The BBS's copy, as the door left it; closed now, so that the door's end is gone.
     doorEndFlagsAtExit_ = fcntl(doorEnd_, F_GETFL);
+    int unread = 0;
+    if (ioctl(doorEnd_, FIONREAD, &unread) == 0) unreadAtExit_ = unread;
     close(doorEnd_);
     doorEnd_ = -1;
   }

@@ -44,13 +44,16 @@ class TelnetPeer : public TerminalScreen {
 
   // Off: the commands are recorded but not answered (a client that says nothing).
   void SetAnswering(bool on) { answering_ = on; }
+  // The terminal answers none of the door's questions (device attributes and the like).
+  void AnswerNoQueries() { AnswerTo(nullptr); }
   void SetEnter(Enter enter) { enter_ = enter; }
   // The terminal type told when the door asks (default "ANSI").
   void SetTerminalType(const std::string& type) { terminalType_ = type; }
   // Off: no telnet on the wire (rlogin after its opening); call before Start.
   void SetTelnet(bool on) { telnet_ = on; }
   // The door's end on the child's standard input and output instead of kDoorSocketFd
-  // (call before Start); out() then has nothing.
+  // (call before Start), as inetd and systemd hand a caller to `morvadoor --caller
+  // telnet`; out() then has nothing.
   void OnStandardInput() { onStandardInput_ = true; }
 
   // Starts `binary args...` in `workdir` with the door's end of a fresh socket pair at
@@ -84,6 +87,9 @@ class TelnetPeer : public TerminalScreen {
   bool Ended();
   // The door's peak resident memory in kilobytes, once it has been reaped (0 before).
   long peakRssKb() const { return peakRssKb_; }
+  // What this side sent that the door left unread, as it was when the door was reaped
+  // (with KeepDoorEnd; -1 before).
+  long unreadAtExit() const { return unreadAtExit_; }
 
   // The caller types `keys`: each byte 255 goes as IAC IAC and each CR as Enter goes.
   void Send(const std::string& keys);
@@ -135,6 +141,7 @@ class TelnetPeer : public TerminalScreen {
   int doorEnd_ = -1;            // the BBS's copy of the door's end
   int doorEndFlagsAtExit_ = -1;
   long peakRssKb_ = 0;
+  long unreadAtExit_ = -1;
   int exitStatus_ = -1;
   Enter enter_ = Enter::CrNul;
   std::string terminalType_ = "ANSI";

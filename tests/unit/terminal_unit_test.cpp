@@ -126,6 +126,7 @@ TEST(TerminalKeys, SequencesAndControlsBecomeThePcKeystrokes) {
       {"Shift+F1", "\x1b[1;2P", {K(0x54, 0)}},
       {"Ctrl+Left", "\x1b[1;5D", {K(0x73, 0)}},
       {"F11 is no key the BIOS knows", "\x1b[23~", {}},
+      {"Ctrl+A as CSI u and as xterm's modified key", "\x1b[97;5u\x1b[27;5;97~", {K(0x1E, 1), K(0x1E, 1)}},
       {"keys typed together, a paste", "ab\rc", {K(0x1E, 'a'), K(0x30, 'b'), K(0x1C, 13), K(0x2E, 'c')}},
       // libtermkey fills these from memory it never set: no key (the keys after them are).
       {"a key of no symbol", "\x1b[;337ua", {K(0x1E, 'a')}},
@@ -168,6 +169,45 @@ TEST(TerminalKeys, SequencesThatCrashedTheDecoderEndWithTheNextKey) {
       keys.Decode(&got, true);
       ASSERT_FALSE(got.empty());
       EXPECT_EQ(MakeKey(0x1E, 'a'), got.back().stroke);
+    }
+  }
+}
+
+// Leaves `value` in the stack below the caller's frame, where the next call's locals
+// will be: what a decoder that reads a local it never set finds there.
+[[gnu::noinline]] void FillStackBelow(long value) {
+  volatile long area[4096];
+  for (volatile long& a : area) a = value;
+}
+
+// Sequences libtermkey reads wrongly: CSI u and CSI ~ without a first parameter and
+// CSI 27 ~ without a third, whose missing parameters it takes from memory it never set
+// (here 27, so it would type an Escape; a large negative number crashed it), and
+// numbers longer than any key's, on which its arithmetic overflows (the fuzz target's
+// crash: 35 digits made a negative code). However the bytes come, and in both character sets, no key
+// comes of them and the key typed after them arrives alone.
+TEST(TerminalKeys, SequencesTheDecoderReadsWronglyAreNoKeys) {
+  // 18446744073709551643 is 2^64 + 27: overflowed, an Escape's code.
+  const std::string sequences[] = {"\x1b[u", "\x1b[~", "\x1b[\x1fu", "\x1b[27~", "\x1b[27;5~", "\x1b[?27;~",
+                                   "\x1b[18446744073709551643u", "\x1b[27;5;18446744073709551643~"};
+  for (const std::string& bytes : sequences) {
+    for (bool utf8 : {true, false}) {
+      for (bool oneByOne : {false, true}) {
+        SCOPED_TRACE(testing::PrintToString(bytes) + (utf8 ? " utf8" : " cp437") + (oneByOne ? " byte by byte" : ""));
+        TerminalKeys keys(utf8);
+        std::vector<TerminalKey> got;
+        const std::string all = bytes + "a";
+        for (size_t at = 0; at < all.size(); at += oneByOne ? 1 : all.size()) {
+          keys.Push(reinterpret_cast<const uint8_t*>(all.data() + at), oneByOne ? 1 : all.size());
+          FillStackBelow(27);
+          keys.Decode(&got, false);
+        }
+        FillStackBelow(27);
+        keys.Decode(&got, true);
+        std::vector<KeyStroke> strokes;
+        for (const TerminalKey& k : got) strokes.push_back(k.stroke);
+        EXPECT_EQ(std::vector<KeyStroke>{MakeKey(0x1E, 'a')}, strokes);
+      }
     }
   }
 }
