@@ -128,7 +128,7 @@ void TerminalKeys::Reset() {
   std::vector<TerminalKey> dropped;
   Decode(&dropped, true);  // forced, libtermkey gives up all it holds
   ready_.clear();
-  afterCr_ = false;
+  crPairs_ = CrPairs();
   continuation_ = 0;
   afterEscape_ = false;
   inCsi_ = false;
