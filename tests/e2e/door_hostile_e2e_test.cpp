@@ -90,10 +90,11 @@ Nodes NodesIn(const std::string& inbox) {
   return nodes;
 }
 
-class DoorHostile : public ::testing::TestWithParam<Form> {
+class DoorHostileBase : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(0, mkdir(inbox.c_str(), 0755)); }
-  bool WithoutBbs() const { return GetParam() == Form::Caller; }
+  // The door without a BBS (`--caller`), else with a drop file.
+  virtual bool WithoutBbs() const = 0;
   // The door's arguments: the inbox, `options`, then the drop file (or `--caller KIND`
   // before them), then `program`.
   std::vector<std::string> Args(const std::vector<std::string>& options, const std::string& program,
@@ -142,6 +143,19 @@ class DoorHostile : public ::testing::TestWithParam<Form> {
   TempDir dir;
   std::string inbox = dir / "inbox";
   int flagsBefore = -1;
+};
+
+// Each case in both forms of the door.
+class DoorHostile : public DoorHostileBase, public ::testing::WithParamInterface<Form> {
+ protected:
+  bool WithoutBbs() const override { return GetParam() == Form::Caller; }
+};
+
+// Cases that need a limit shorter than a minute on both limits, which only the door
+// without a BBS takes (a drop file gives whole minutes).
+class DoorHostileCaller : public DoorHostileBase {
+ protected:
+  bool WithoutBbs() const override { return true; }
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, DoorHostile, ::testing::Values(Form::DropFile, Form::Caller),
@@ -300,7 +314,7 @@ TEST_P(DoorHostile, ACallerWhoHangsUpDuringTheGoodbyeEndsTheDoor) {
 // looks at the limits too, so a caller who keeps typing is still cut at the time limit.
 // What the door left unread says how far it read. The door without a BBS, whose
 // --minutes gives a time limit shorter than a minute.
-TEST_F(DoorHostile, AFloodWaitingWhenALimitPassesIsReadAStepAtATime) {
+TEST_F(DoorHostileCaller, AFloodWaitingWhenALimitPassesIsReadAStepAtATime) {
   struct Flood {
     const char* name;
     const char* limit;  // the option that sets it
