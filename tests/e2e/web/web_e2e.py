@@ -790,7 +790,9 @@ def test_sound(args, browser, server, headless):
           "the page heard no tone with its end: %s" % heard)
     tone = heard[ons[-1]:ons[-1] + 2]
     check(abs(tone[0][1] - KEY_LOST_HZ) < 0.01, "the page heard %r Hz, the lost key's beep is %g" % (tone[0][1], KEY_LOST_HZ))
-    machine_ms = tone[1][2] - tone[0][2]
+    # The machine's clock counts whole microseconds; the page's times are milliseconds
+    # as floating point, whose difference can fall a hair short (62.49999...).
+    machine_ms = round((tone[1][2] - tone[0][2]) * 1000) / 1000
     check(62.5 <= machine_ms < 1000, "the machine's beep lasted %g ms" % machine_ms)
     seconds = 0.1 + machine_ms / 1000 + 0.2
     data = page.evaluate("""(async () => {
