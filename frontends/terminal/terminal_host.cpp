@@ -99,9 +99,8 @@ class TerminalHost final : public Host {
     options_ = DecideTerminalOptions(settings, replies_);
     // Decided without the answer it hinges on: a late one still counts (ReadInput).
     setByLateAnswer_ = settings.utf8UnlessBbs && settings.utf8 < 0 && !replies_.answered && settings.queryMilliseconds > 0;
-    keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys, options_.keysTerm);
+    UseCharacters();
     keys_->Push(reinterpret_cast<const uint8_t*>(early.data()), early.size());
-    painter_.SetStyle({options_.utf8, options_.trueColour});
     // The terminal shows its own cursor, and blinking by the attribute: a host that woke
     // for their flips would only find nothing to send (a few hundred callers at once
     // would feel those wakeups).
@@ -361,10 +360,15 @@ class TerminalHost final : public Host {
     if (replyFilter_.replies().ctermVersion < 0) return;
     options_.utf8 = false;
     options_.bbsKeys = true;
-    keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys, options_.keysTerm);
+    UseCharacters();
     escapeDeadline_ = 0;
-    painter_.SetStyle({options_.utf8, options_.trueColour});
     StartScreen();
+  }
+
+  // The key decoder and the painter for the characters and keys options_ chose.
+  void UseCharacters() {
+    keys_ = std::make_unique<TerminalKeys>(options_.utf8, options_.bbsKeys, options_.keysTerm);
+    painter_.SetStyle({options_.utf8, options_.trueColour});
   }
 
   void FeedKeys() {
@@ -612,7 +616,9 @@ class TerminalHost final : public Host {
     // Looking for text costs more than a frame's blocks: it is done anew a few times a
     // second, and in between the glyphs found are checked. What a search found holds
     // for as long as the pixels stay as they were (a fade changes only the palette).
-    if (glyphsSearched_ && !pacer_.MemoryChanged(Vga)) {
+    const bool pixelsAsSearched = glyphsSearched_ && !pacer_.MemoryChanged(Vga);
+    if (pixelsAsSearched) {
+      // glyphs_ holds as found
     } else if (now >= lastSearch_ + kTextSearchInterval || lastSearch_ == 0) {
       FindRomText(Vga.graphics, &glyphs_);
       lastSearch_ = now;

@@ -118,6 +118,13 @@ void DropSaveFile(PendingSave* save) {
   save->used = false;
 }
 
+// A caller's address as the log and the saves count write it: digits, letters, '.' and
+// ':' (IPv4, IPv6); anything else a launcher passed on is '?'.
+char AddressCharacter(char c) {
+  const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == ':';
+  return plain ? c : '?';
+}
+
 bool IsDotName(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
 // Where a number goes in a name: before its last '.', unless that '.' starts the name;
@@ -497,9 +504,7 @@ InboxRefusal InboxRefused() { return refused; }
 void SavesKey(const DoorIdentity& who, char* out) {
   const size_t length = std::min(who.addressLength, kDoorAddressSize - 1);
   for (size_t i = 0; i < length; ++i) {
-    const char c = who.address[i];
-    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == ':';
-    out[i] = plain ? c : '?';
+    out[i] = AddressCharacter(who.address[i]);
   }
   out[length] = '\0';
   in6_addr a;
@@ -533,9 +538,8 @@ size_t FormatInboxLogLine(long long unixTime, const DoorIdentity& who, const uin
   line.PutGlyphs(fileName, std::strlen(reinterpret_cast<const char*>(fileName)));
   line.Put("\t", 1);
   for (size_t i = 0; i < std::min(who.addressLength, kDoorAddressSize); ++i) {
-    const char c = who.address[i];
-    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == ':';
-    line.Put(plain ? &c : "?", 1);
+    const char c = AddressCharacter(who.address[i]);
+    line.Put(&c, 1);
   }
   if (refusal != nullptr) {
     line.Put("\t", 1);

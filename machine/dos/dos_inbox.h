@@ -16,8 +16,9 @@
 //   under any name and nothing temporary: the unnamed file goes with its descriptor, as
 //   it does when the process is killed. A name with a directory or drive part or with a
 //   character DOS refuses is refused with 3 as outside door mode, "." and ".." with 5.
-// - Nodes of one inbox, also on different hosts over a network file system, take turns
-//   through a lock on the inbox's file .morva-lock (flock; a file opened for writing,
+// - Nodes of one inbox take turns through a lock (flock) on the inbox directory; on a
+//   file system without unnamed files (below), where nodes may be on different hosts,
+//   through a lock on the inbox's file .morva-lock instead (a file opened for writing,
 //   since NFS locks a directory only on its own host and grants a shared file's
 //   exclusive lock only to a writer).
 // - On a file system without unnamed files (NFS, some FUSE ones refuse O_TMPFILE with
